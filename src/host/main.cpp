@@ -1,0 +1,22 @@
+// pigmento: the Linux command. `--headless` selects the scripted host; every
+// other command line runs Pigmento in the terminal.
+#include <cstdio>
+#include <cstring>
+
+#include "host/headless/headless.h"
+#ifdef PIGMENTO_HAVE_TERMINAL
+#include "host/terminal/terminal.h"
+#endif
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) return pigmento::headless::run_headless(argc, argv);
+    if (std::strncmp(argv[i], "--", 2) != 0 || std::strcmp(argv[i], "--") == 0) break;
+  }
+#ifdef PIGMENTO_HAVE_TERMINAL
+  return pigmento::terminal::run_terminal(argc, argv);
+#else
+  std::fprintf(stderr, "pigmento: this build has no terminal host; use --headless\n");
+  return 2;
+#endif
+}
