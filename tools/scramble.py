@@ -10,10 +10,21 @@ import sys
 KEY = 0xA7  # ScrambleKey in src/app/display/text_output.h
 
 
+# Code page 437 shows bytes 1-31 and 127 as pictures; Python's codec maps them
+# to control characters, so the pictures are added here.
+PICTURES = "\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C" \
+           "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
+PICTURE_BYTES = {ch: i + 1 for i, ch in enumerate(PICTURES)}
+PICTURE_BYTES["\u2302"] = 127
+
+
 def to_bytes(text):
     raw = text.encode("latin-1", "backslashreplace").decode("unicode_escape")
     out = bytearray()
     for ch in raw:
+        if ch in PICTURE_BYTES:
+            out.append(PICTURE_BYTES[ch])
+            continue
         try:
             out += ch.encode("cp437")
         except UnicodeEncodeError:
