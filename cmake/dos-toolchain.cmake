@@ -1,0 +1,60 @@
+# Toolchain for PIGMENTO.COM: the system's own GNU compiler producing 16-bit
+# real-mode code for DOS on a 386 or later, linked with ld into an ELF image
+# and turned into a flat .COM by objcopy (see src/pc/dos/CMakeLists.txt).
+#
+#   cmake -S src/pc/dos -B build-dos --toolchain cmake/dos-toolchain.cmake
+#
+# -m16 gives real-mode code with 32-bit operand and address prefixes; it
+# targets i686 unless told otherwise, and the cmov instructions of i686 hang
+# 386-class machines (and DOSBox), hence -march=i386.
+
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+
+find_program(PIGMENTO_DOS_GXX NAMES g++ REQUIRED)
+find_program(PIGMENTO_DOS_GCC NAMES gcc REQUIRED)
+set(CMAKE_CXX_COMPILER ${PIGMENTO_DOS_GXX})
+set(CMAKE_ASM_COMPILER ${PIGMENTO_DOS_GCC})
+set(CMAKE_C_COMPILER ${PIGMENTO_DOS_GCC})
+find_program(CMAKE_LINKER NAMES ld REQUIRED)
+find_program(CMAKE_OBJCOPY NAMES objcopy REQUIRED)
+find_program(CMAKE_NM NAMES nm REQUIRED)
+
+# There is no C library or start-up object for this target: the compiler
+# checks build static libraries instead of programs.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+get_filename_component(_pigmento_cmake_dir ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
+
+# Every C++ header wants gnu/stubs-32.h under -m16 and there is no 32-bit
+# libc on the build machine: the project's m16-include folder holds an empty
+# one. The PSP lies at DS:0000, so reads through address 0 are real reads
+# and must not become traps. -m16 defines the same macros as -m32 (__linux__
+# among them): PIGMENTO_DOS tells the DOS build apart.
+set(_pigmento_dos_flags
+  -m16 -march=i386 -Os
+  -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+  -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector
+  -fomit-frame-pointer -ffunction-sections -fdata-sections
+  -fno-pic -fno-pie -fno-delete-null-pointer-checks --param=min-pagesize=0
+  -fno-jump-tables -finline-limit=8 -mregparm=3
+  -g -DPIGMENTO_DOS=1)
+list(JOIN _pigmento_dos_flags " " _pigmento_dos_flags)
+set(CMAKE_CXX_FLAGS_INIT "${_pigmento_dos_flags} -isystem ${_pigmento_cmake_dir}/m16-include")
+set(CMAKE_C_FLAGS_INIT "${_pigmento_dos_flags} -isystem ${_pigmento_cmake_dir}/m16-include")
+set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
+# No build-type flags on top: the image is always built for size.
+foreach(_config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+  set(CMAKE_CXX_FLAGS_${_config}_INIT "")
+  set(CMAKE_C_FLAGS_${_config}_INIT "")
+  set(CMAKE_ASM_FLAGS_${_config}_INIT "")
+endforeach()
+
+# Programs are linked by ld alone into an ELF image at offset 100h; the host's
+# libgcc is 64-bit code and is never linked (src/pc/dos/runtime.cpp has the
+# helpers the compiler calls). <LINK_FLAGS> carries the linker script.
+set(CMAKE_CXX_LINK_EXECUTABLE
+  "<CMAKE_LINKER> -m elf_i386 --oformat elf32-i386 --gc-sections -nostdlib <LINK_FLAGS> <OBJECTS> -o <TARGET>")
+set(CMAKE_C_LINK_EXECUTABLE ${CMAKE_CXX_LINK_EXECUTABLE})
+set(CMAKE_ASM_LINK_EXECUTABLE ${CMAKE_CXX_LINK_EXECUTABLE})
+

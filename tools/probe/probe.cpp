@@ -1,0 +1,193 @@
+// PROBE.COM: what the VGA adapter holds, for the DOSBox tests.
+//
+//   PROBE [FILE]        writes the state to FILE (default PROBE.TXT)
+//   PROBE SET n0,...,n15,border,blink,loading
+//                       puts a state into the adapter through the video BIOS
+//                       (blink 1: blinking, loading 1: a mode set loads the
+//                       default palette)
+//
+// The state file has one line per item, a name and decimal numbers:
+//   palette  16 attribute controller palette registers, read at the ports
+//   border   overscan register (index 11h), read at the ports
+//   blink    mode control register (index 10h) bit 3
+//   bios_palette  the 17 bytes that INT 10h AX=1009h returns
+//   bios_blink    bit 5 of byte 2Dh of the INT 10h AH=1Bh state information
+//   loading  1 when BIOS data byte 40:89h bit 3 (palette loading off) is clear
+//   mode, rows, cursor (column row, 1-based), attribute (under the cursor)
+//
+// Built like PIGMENTO.COM, on the same start-up code and seam.
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint16_t InputStatus = 0x3DA;
+constexpr uint16_t AttributeIndex = 0x3C0;
+constexpr uint16_t AttributeRead = 0x3C1;
+constexpr uint8_t PaletteAddressSource = 0x20;  // keep the display on while indexing
+
+uint8_t read_attribute_register(uint8_t index) {
+  pc::port_in(InputStatus);  // flip-flop to the index state
+  pc::port_out(AttributeIndex, uint8_t(index | PaletteAddressSource));
+  const uint8_t value = pc::port_in(AttributeRead);
+  pc::port_in(InputStatus);
+  return value;
+}
+
+struct Line {
+  char bytes[200];
+  uint16_t length = 0;
+  void add(const char* text) {
+    while (*text) bytes[length++] = *text++;
+  }
+  void add_number(uint16_t n) {
+    char digits[6];
+    int count = 0;
+    do {
+      digits[count++] = char('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    bytes[length++] = ' ';
+    while (count > 0) bytes[length++] = digits[--count];
+  }
+};
+
+uint16_t file_handle;
+
+void write_line(Line& line) {
+  line.add("\r\n");
+  pc::Regs r;
+  r.ax = 0x4000;
+  r.bx = file_handle;
+  r.cx = line.length;
+  pc::interrupt(pc::Vector::Dos, r, {line.bytes, line.length, pc::BufferReg::DX});
+  line.length = 0;
+}
+
+// The command tail from the PSP, as a C string.
+char tail[128];
+
+void read_tail() {
+  pc::Regs r;
+  r.ax = 0x6200;
+  pc::interrupt(pc::Vector::Dos, r);
+  const uint8_t length = pc::peek(r.bx, 0x80);
+  uint8_t n = 0;
+  for (uint8_t i = 0; i < length && i < 126; ++i) {
+    const uint8_t ch = pc::peek(r.bx, uint16_t(0x81 + i));
+    if (ch == 0x0D) break;
+    if (ch > ' ' || (n > 0 && tail[n - 1] != ' ')) tail[n++] = char(ch <= ' ' ? ' ' : ch);
+  }
+  while (n > 0 && tail[n - 1] == ' ') --n;
+  tail[n] = 0;
+}
+
+void dump(const char* name) {
+  pc::Regs r;
+  r.ax = 0x3C00;
+  r.cx = 0;
+  uint16_t name_length = 0;
+  while (name[name_length]) ++name_length;
+  pc::interrupt(pc::Vector::Dos, r, {const_cast<char*>(name), uint16_t(name_length + 1), pc::BufferReg::DX});
+  if (r.carry()) pc::end_program(1);
+  file_handle = r.ax;
+
+  Line line;
+  line.add("palette");
+  for (uint8_t i = 0; i < 16; ++i) line.add_number(read_attribute_register(i));
+  write_line(line);
+  line.add("border");
+  line.add_number(read_attribute_register(0x11));
+  write_line(line);
+  line.add("blink");
+  line.add_number((read_attribute_register(0x10) >> 3) & 1);
+  write_line(line);
+
+  uint8_t bios_palette[17] = {};
+  r = {};
+  r.ax = 0x1009;
+  pc::interrupt(pc::Vector::Video, r, {bios_palette, sizeof bios_palette, pc::BufferReg::DX});
+  line.add("bios_palette");
+  for (uint8_t value : bios_palette) line.add_number(value);
+  write_line(line);
+
+  uint8_t state[64] = {};
+  r = {};
+  r.ax = 0x1B00;
+  r.bx = 0;
+  pc::interrupt(pc::Vector::Video, r, {state, sizeof state, pc::BufferReg::DI});
+  line.add("bios_blink");
+  line.add_number(r.al() == 0x1B ? (state[0x2D] >> 5) & 1 : 2);
+  write_line(line);
+
+  line.add("loading");
+  line.add_number((pc::peek(pc::BiosDataSegment, 0x89) & 0x08) == 0 ? 1 : 0);
+  write_line(line);
+  line.add("mode");
+  line.add_number(pc::peek(pc::BiosDataSegment, 0x49));
+  write_line(line);
+  line.add("rows");
+  line.add_number(uint16_t(pc::peek(pc::BiosDataSegment, 0x84) + 1));
+  write_line(line);
+  const uint16_t cursor = pc::peek_word(pc::BiosDataSegment, 0x50);
+  line.add("cursor");
+  line.add_number(uint16_t((cursor & 0xFF) + 1));
+  line.add_number(uint16_t((cursor >> 8) + 1));
+  write_line(line);
+  r = {};
+  r.ax = 0x0800;
+  pc::interrupt(pc::Vector::Video, r);
+  line.add("attribute");
+  line.add_number(r.ah());
+  write_line(line);
+
+  r = {};
+  r.ax = 0x3E00;
+  r.bx = file_handle;
+  pc::interrupt(pc::Vector::Dos, r);
+}
+
+// "n0,n1,..." into up to `count` values; returns how many were given.
+uint8_t read_list(const char* text, uint8_t* values, uint8_t count) {
+  uint8_t n = 0;
+  uint16_t value = 0;
+  bool any = false;
+  for (;; ++text) {
+    if (*text >= '0' && *text <= '9') {
+      value = uint16_t(value * 10 + (*text - '0'));
+      any = true;
+    } else {
+      if (any && n < count) values[n++] = uint8_t(value);
+      value = 0;
+      any = false;
+      if (*text == 0) return n;
+    }
+  }
+}
+
+void set_state(const char* list) {
+  uint8_t values[19] = {};
+  if (read_list(list, values, 19) != 19) pc::end_program(2);
+  pc::Regs r;
+  r.ax = 0x1002;  // all 16 palette registers and the overscan register
+  pc::interrupt(pc::Vector::Video, r, {values, 17, pc::BufferReg::DX});
+  r = {};
+  r.ax = 0x1003;
+  r.bx = values[17];
+  pc::interrupt(pc::Vector::Video, r);
+  r = {};
+  r.ax = uint16_t(0x1200 | (values[18] ? 0 : 1));
+  r.bx = 0x31;
+  pc::interrupt(pc::Vector::Video, r);
+}
+
+}  // namespace
+
+extern "C" uint8_t dos_main() {
+  read_tail();
+  if (tail[0] == 'S' && tail[1] == 'E' && tail[2] == 'T' && tail[3] == ' ') {
+    set_state(tail + 4);
+  } else {
+    dump(tail[0] != 0 ? tail : "PROBE.TXT");
+  }
+  return 0;
+}
