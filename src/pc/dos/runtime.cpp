@@ -75,6 +75,19 @@ int64_t __moddi3(int64_t n, int64_t d) {
   return n < 0 ? int64_t(0 - r) : int64_t(r);
 }
 
+// GCC asks for quotient and remainder at once where both are wanted.
+uint64_t __udivmoddi4(uint64_t n, uint64_t d, uint64_t* remainder) {
+  return divide_unsigned(n, d, remainder);
+}
+
+int64_t __divmoddi4(int64_t n, int64_t d, int64_t* remainder) {
+  uint64_t r;
+  const uint64_t q = divide_unsigned(n < 0 ? 0 - uint64_t(n) : uint64_t(n),
+                                     d < 0 ? 0 - uint64_t(d) : uint64_t(d), &r);
+  *remainder = n < 0 ? int64_t(0 - r) : int64_t(r);
+  return (n < 0) != (d < 0) ? int64_t(0 - q) : int64_t(q);
+}
+
 // A pure virtual function called through a half-built object: end with the
 // status of an abnormal end.
 void __cxa_pure_virtual() {
