@@ -42,6 +42,11 @@ void write_number(int32_t n, uint8_t width);
 void write_line();
 // Mode 3: 80 x 25; 3 + 256: 80 x 50 with the 8 x 8 font. Others above 3 but 7 count as 3.
 void set_text_mode(uint16_t mode);
+// After a mode set made through the BIOS directly (screen contents kept):
+// last mode is read again and the window becomes the whole screen, with the
+// cursor left where it is (moved into the screen when it lies beyond it).
+// The current attribute stays.
+void resync_screen();
 uint16_t last_mode();
 TextAttribute startup_attribute();
 
@@ -82,9 +87,10 @@ uint8_t io_result();
 uint16_t take_block(uint16_t size);
 void give_back_block(uint16_t segment, uint16_t size);
 
-// Ends the program with the run-time error report: "Runtime error N at
-// LOCATION." and N as exit status.
-[[noreturn]] void runtime_error(uint8_t number);
+// Ends the program with the run-time error report on the console: "Runtime
+// error N at 0000:LLLL." and N as exit status. LLLL (hex) names the console
+// operation that failed (see FaultSite in console_state.h), 0 for others.
+[[noreturn]] void runtime_error(uint8_t number, uint16_t location = 0);
 
 // Ends the program; screen, palette and modes stay as they are.
 [[noreturn]] void end_program(uint8_t code);
