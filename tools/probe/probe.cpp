@@ -1,6 +1,7 @@
 // PROBE.COM: what the VGA adapter holds, for the DOSBox tests.
 //
-//   PROBE [FILE]        writes the state to FILE (default PROBE.TXT)
+//   PROBE [FILE [/S]]   writes the state to FILE (default PROBE.TXT); with
+//                       /S also the screen
 //   PROBE SET n0,...,n15,border,blink,loading
 //                       puts a state into the adapter through the video BIOS
 //                       (blink 1: blinking, loading 1: a mode set loads the
@@ -14,6 +15,8 @@
 //   bios_blink    bit 5 of byte 2Dh of the INT 10h AH=1Bh state information
 //   loading  1 when BIOS data byte 40:89h bit 3 (palette loading off) is clear
 //   mode, rows, cursor (column row, 1-based), attribute (under the cursor)
+//   with /S, per screen row: "row N", the 80 attributes in hex, "|" and the
+//   80 characters
 //
 // Built like PIGMENTO.COM, on the same start-up code and seam.
 #include "pc/pc.h"
@@ -34,7 +37,7 @@ uint8_t read_attribute_register(uint8_t index) {
 }
 
 struct Line {
-  char bytes[200];
+  char bytes[280];
   uint16_t length = 0;
   void add(const char* text) {
     while (*text) bytes[length++] = *text++;
@@ -81,7 +84,27 @@ void read_tail() {
   tail[n] = 0;
 }
 
-void dump(const char* name) {
+void dump_screen(Line& line) {
+  const uint8_t rows = uint8_t(pc::peek(pc::BiosDataSegment, 0x84) + 1);
+  const uint16_t start = pc::peek_word(pc::BiosDataSegment, 0x4E);
+  for (uint8_t row = 0; row < rows; ++row) {
+    line.add("row");
+    line.add_number(uint16_t(row + 1));
+    line.add(" ");
+    for (uint8_t column = 0; column < 80; ++column) {
+      const uint8_t attribute = pc::peek(pc::TextVideoSegment, uint16_t(start + row * 160 + column * 2 + 1));
+      line.bytes[line.length++] = "0123456789ABCDEF"[attribute >> 4];
+      line.bytes[line.length++] = "0123456789ABCDEF"[attribute & 15];
+    }
+    line.add("|");
+    for (uint8_t column = 0; column < 80; ++column) {
+      line.bytes[line.length++] = char(pc::peek(pc::TextVideoSegment, uint16_t(start + row * 160 + column * 2)));
+    }
+    write_line(line);
+  }
+}
+
+void dump(const char* name, bool screen) {
   pc::Regs r;
   r.ax = 0x3C00;
   r.cx = 0;
@@ -139,6 +162,7 @@ void dump(const char* name) {
   line.add("attribute");
   line.add_number(r.ah());
   write_line(line);
+  if (screen) dump_screen(line);
 
   r = {};
   r.ax = 0x3E00;
@@ -187,7 +211,16 @@ extern "C" uint8_t dos_main() {
   if (tail[0] == 'S' && tail[1] == 'E' && tail[2] == 'T' && tail[3] == ' ') {
     set_state(tail + 4);
   } else {
-    dump(tail[0] != 0 ? tail : "PROBE.TXT");
+    // "FILE /S": the name ends at the blank.
+    bool screen = false;
+    for (char* p = tail; *p; ++p) {
+      if (*p == ' ') {
+        screen = p[1] == '/' && (p[2] == 'S' || p[2] == 's');
+        *p = 0;
+        break;
+      }
+    }
+    dump(tail[0] != 0 ? tail : "PROBE.TXT", screen);
   }
   return 0;
 }
