@@ -1,0 +1,162 @@
+#include "host/terminal/escapes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pigmento::terminal {
+
+namespace {
+
+void append_number(std::string& out, int value) {
+  char buf[12];
+  int n = std::snprintf(buf, sizeof buf, "%d", value);
+  out.append(buf, size_t(n));
+}
+
+void append_hex2(std::string& out, uint8_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out.push_back(kDigits[value >> 4]);
+  out.push_back(kDigits[value & 15]);
+}
+
+// The 6 levels of the xterm colour cube and the 24 greys.
+constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int square(int v) { return v * v; }
+int distance(Rgb a, Rgb b) { return square(a.r - b.r) + square(a.g - b.g) + square(a.b - b.b); }
+
+int nearest_level(uint8_t v) {
+  int best = 0;
+  for (int i = 1; i < 6; ++i)
+    if (std::abs(int(kCubeLevels[i]) - v) < std::abs(int(kCubeLevels[best]) - v)) best = i;
+  return best;
+}
+
+void append_colour(std::string& out, int base, Rgb c, ColourDepth depth) {
+  append_number(out, base);
+  if (depth == ColourDepth::kTrueColour) {
+    out += ";2;";
+    append_number(out, c.r);
+    out.push_back(';');
+    append_number(out, c.g);
+    out.push_back(';');
+    append_number(out, c.b);
+  } else {
+    out += ";5;";
+    append_number(out, nearest_256(c));
+  }
+}
+
+}  // namespace
+
+std::string set_mode(DecMode mode) {
+  std::string s(kCsi);
+  s.push_back('?');
+  append_number(s, int(mode));
+  s.push_back('h');
+  return s;
+}
+
+std::string reset_mode(DecMode mode) {
+  std::string s(kCsi);
+  s.push_back('?');
+  append_number(s, int(mode));
+  s.push_back('l');
+  return s;
+}
+
+std::string cursor_style(CursorStyle style) {
+  std::string s(kCsi);
+  append_number(s, int(style));
+  s += " q";
+  return s;
+}
+
+void append_cursor_to(std::string& out, int row, int column) {
+  out += kCsi;
+  append_number(out, row);
+  out.push_back(';');
+  append_number(out, column);
+  out.push_back('H');
+}
+
+Rgb colour_of_256(int index) {
+  if (index >= 232) {
+    uint8_t v = uint8_t(8 + 10 * (index - 232));
+    return {v, v, v};
+  }
+  int i = index - 16;
+  return {kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]};
+}
+
+int nearest_256(Rgb c) {
+  int cube = 16 + 36 * nearest_level(c.r) + 6 * nearest_level(c.g) + nearest_level(c.b);
+  int best = cube;
+  int best_distance = distance(c, colour_of_256(cube));
+  // The grey ramp is finer than the cube's greys.
+  int average = (c.r + c.g + c.b) / 3;
+  int grey = average < 8 ? 0 : (average - 8 + 5) / 10;
+  if (grey > 23) grey = 23;
+  for (int g = grey > 0 ? grey - 1 : 0; g <= grey + 1 && g <= 23; ++g) {
+    int d = distance(c, colour_of_256(232 + g));
+    if (d < best_distance) {
+      best_distance = d;
+      best = 232 + g;
+    }
+  }
+  return best;
+}
+
+void append_foreground(std::string& out, Rgb colour, ColourDepth depth) {
+  out += kCsi;
+  append_colour(out, 38, colour, depth);
+  out.push_back('m');
+}
+
+void append_background(std::string& out, Rgb colour, ColourDepth depth) {
+  out += kCsi;
+  append_colour(out, 48, colour, depth);
+  out.push_back('m');
+}
+
+void append_colours(std::string& out, Rgb fg, Rgb bg, ColourDepth depth) {
+  out += kCsi;
+  append_colour(out, 38, fg, depth);
+  out.push_back(';');
+  append_colour(out, 48, bg, depth);
+  out.push_back('m');
+}
+
+std::string osc_set_colour(int ansi_index, Rgb c) {
+  std::string s(kOsc);
+  s += "4;";
+  append_number(s, ansi_index);
+  s += ";rgb:";
+  append_hex2(s, c.r);
+  s.push_back('/');
+  append_hex2(s, c.g);
+  s.push_back('/');
+  append_hex2(s, c.b);
+  s += kSt;
+  return s;
+}
+
+std::string osc_reset_colour(int ansi_index) {
+  std::string s(kOsc);
+  s += "104;";
+  append_number(s, ansi_index);
+  s += kSt;
+  return s;
+}
+
+std::string linux_set_colour(int ansi_index, Rgb c) {
+  std::string s(kOsc);
+  s.push_back('P');
+  s.push_back("0123456789abcdef"[ansi_index & 15]);
+  append_hex2(s, c.r);
+  append_hex2(s, c.g);
+  append_hex2(s, c.b);
+  return s;
+}
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,68 @@
+// The terminal's escape sequences and modes, by name. Everything the terminal
+// host sends is built from these; no literal sequence appears elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pigmento::terminal {
+
+inline constexpr std::string_view kCsi = "\x1b[";
+inline constexpr std::string_view kOsc = "\x1b]";
+inline constexpr std::string_view kSt = "\x1b\\";      // string terminator
+inline constexpr std::string_view kSgrReset = "\x1b[0m";
+inline constexpr std::string_view kEraseDisplay = "\x1b[2J";
+inline constexpr std::string_view kCursorHome = "\x1b[H";
+
+// DEC private modes (CSI ? n h sets, CSI ? n l resets).
+enum class DecMode : int {
+  kCursorVisible = 25,
+  kMouseButtons = 1000,      // report presses and releases
+  kMouseSgr = 1006,          // ... in the SGR form CSI < b;x;y M/m
+  kAlternateScreen = 1049,   // alternate screen, cursor saved
+  kSynchronizedOutput = 2026,
+};
+
+std::string set_mode(DecMode mode);
+std::string reset_mode(DecMode mode);
+
+// DECSCUSR cursor styles.
+enum class CursorStyle : int {
+  kDefault = 0,
+  kBlinkingBlock = 1,
+  kBlinkingUnderline = 3,
+};
+std::string cursor_style(CursorStyle style);
+
+// CUP, 1-based.
+void append_cursor_to(std::string& out, int row, int column);
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// How many colours the terminal shows.
+enum class ColourDepth { kTrueColour, k256 };
+
+// The nearest of the 256 colours of the xterm palette (16 system colours
+// left out: the user's theme moves them).
+int nearest_256(Rgb colour);
+Rgb colour_of_256(int index);
+
+// SGR for a foreground or background colour at the given depth.
+void append_foreground(std::string& out, Rgb colour, ColourDepth depth);
+void append_background(std::string& out, Rgb colour, ColourDepth depth);
+// SGR with both at once: CSI 38;..;48;.. m.
+void append_colours(std::string& out, Rgb fg, Rgb bg, ColourDepth depth);
+
+// Terminal palette control (xterm family): OSC 4;index;rgb:rr/gg/bb ST sets
+// one of the 16 ANSI colours, OSC 104;index ST gives it back.
+std::string osc_set_colour(int ansi_index, Rgb colour);
+std::string osc_reset_colour(int ansi_index);
+// The Linux console: ESC ] P n rr gg bb sets colour n, ESC ] R resets all.
+std::string linux_set_colour(int ansi_index, Rgb colour);
+inline constexpr std::string_view kLinuxResetPalette = "\x1b]R";
+
+}  // namespace pigmento::terminal

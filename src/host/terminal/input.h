@@ -1,0 +1,57 @@
+// The terminal's input decoded: bytes in, events out. libtickit parses the
+// key sequences and SGR mouse reports; this layer turns them into the PC's
+// keystrokes and the mouse driver's button state. The reader of the real
+// terminal only pushes bytes in; the time is passed in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/terminal/keys.h"
+
+typedef struct TickitTerm TickitTerm;
+
+namespace pigmento::terminal {
+
+struct InputEvent {
+  enum class Kind { kKey, kMouse } kind = Kind::kKey;
+  PcKey key;  // kKey
+  // kMouse: the 0-based terminal cell and the mouse driver's buttons held
+  // after the event (1 left, 2 right).
+  int line = 0, column = 0;
+  uint16_t buttons = 0;
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+// How long a lone Esc waits for the rest of a sequence before it counts as
+// the Esc key.
+inline constexpr uint64_t kEscapeDelayMs = 50;
+
+class InputDecoder {
+ public:
+  // termtype: the terminal's TERM, for its terminfo key strings.
+  explicit InputDecoder(const char* termtype);
+  ~InputDecoder();
+  InputDecoder(const InputDecoder&) = delete;
+  InputDecoder& operator=(const InputDecoder&) = delete;
+
+  // Bytes read from the terminal at time now_ms; the events they complete.
+  std::vector<InputEvent> push(const char* bytes, size_t count, uint64_t now_ms);
+  // Events whose time has come by now_ms (a lone Esc after kEscapeDelayMs).
+  std::vector<InputEvent> flush(uint64_t now_ms);
+  // Milliseconds from now_ms until flush has something to decide; -1: nothing.
+  int pending_ms(uint64_t now_ms) const;
+
+ private:
+  static int on_key(TickitTerm*, int flags, void* info, void* self);
+  static int on_mouse(TickitTerm*, int flags, void* info, void* self);
+
+  TickitTerm* term_ = nullptr;
+  std::vector<InputEvent> events_;
+  std::string held_escapes_;  // trailing Esc bytes waiting for more
+  uint64_t held_since_ms_ = 0;
+  uint16_t buttons_ = 0;
+};
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,203 @@
+// The key decoder: each key of the PC keyboard that the program knows, as a
+// terminal (libvterm) encodes it, must reach the PC as the (character, scan
+// code) pair of a US keyboard; SGR mouse reports become button states.
+#include <gtest/gtest.h>
+
+#include <vterm.h>
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/input.h"
+#include "host/terminal/keys.h"
+
+namespace pigmento::terminal {
+namespace {
+
+// What a terminal sends for one key: libvterm's own keyboard encoder.
+std::string terminal_bytes(VTermKey key, uint32_t ch, VTermModifier mod) {
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 1);
+  vterm_state_reset(vterm_obtain_state(vt), 1);
+  if (key != VTERM_KEY_NONE)
+    vterm_keyboard_key(vt, key, mod);
+  else
+    vterm_keyboard_unichar(vt, ch, mod);
+  char buf[64];
+  size_t n = vterm_output_read(vt, buf, sizeof buf);
+  vterm_free(vt);
+  return std::string(buf, n);
+}
+
+std::vector<InputEvent> decode(InputDecoder& d, const std::string& bytes) {
+  auto events = d.push(bytes.data(), bytes.size(), 1000);
+  auto later = d.flush(1000 + kEscapeDelayMs);
+  events.insert(events.end(), later.begin(), later.end());
+  return events;
+}
+
+struct KeyCase {
+  const char* name;  // as the headless host's input scripts name it
+  VTermKey key;
+  uint32_t ch;
+  VTermModifier mod;
+  uint16_t pc;  // scan code x 256 + character
+};
+
+constexpr VTermModifier kNone = VTERM_MOD_NONE, kCtrl = VTERM_MOD_CTRL, kAlt = VTERM_MOD_ALT,
+                        kShift = VTERM_MOD_SHIFT;
+
+const KeyCase kKeyCases[] = {
+    {"Enter", VTERM_KEY_ENTER, 0, kNone, 0x1C0D},
+    {"Esc", VTERM_KEY_ESCAPE, 0, kNone, 0x011B},
+    {"Tab", VTERM_KEY_TAB, 0, kNone, 0x0F09},
+    {"Shift-Tab", VTERM_KEY_TAB, 0, kShift, 0x0F00},
+    {"Backspace", VTERM_KEY_BACKSPACE, 0, kNone, 0x0E08},
+    {"Ctrl-Backspace", VTERM_KEY_BACKSPACE, 0, kCtrl, 0x0E7F},
+    {"Space", VTERM_KEY_NONE, ' ', kNone, 0x3920},
+    {"Up", VTERM_KEY_UP, 0, kNone, 0x4800},
+    {"Down", VTERM_KEY_DOWN, 0, kNone, 0x5000},
+    {"Left", VTERM_KEY_LEFT, 0, kNone, 0x4B00},
+    {"Right", VTERM_KEY_RIGHT, 0, kNone, 0x4D00},
+    {"Home", VTERM_KEY_HOME, 0, kNone, 0x4700},
+    {"End", VTERM_KEY_END, 0, kNone, 0x4F00},
+    {"PgUp", VTERM_KEY_PAGEUP, 0, kNone, 0x4900},
+    {"PgDn", VTERM_KEY_PAGEDOWN, 0, kNone, 0x5100},
+    {"Ins", VTERM_KEY_INS, 0, kNone, 0x5200},
+    {"Del", VTERM_KEY_DEL, 0, kNone, 0x5300},
+    {"Ctrl-Left", VTERM_KEY_LEFT, 0, kCtrl, 0x7300},
+    {"Ctrl-Right", VTERM_KEY_RIGHT, 0, kCtrl, 0x7400},
+    {"Ctrl-Home", VTERM_KEY_HOME, 0, kCtrl, 0x7700},
+    {"Ctrl-End", VTERM_KEY_END, 0, kCtrl, 0x7500},
+    {"F1", VTermKey(VTERM_KEY_FUNCTION(1)), 0, kNone, 0x3B00},
+    {"F2", VTermKey(VTERM_KEY_FUNCTION(2)), 0, kNone, 0x3C00},
+    {"F3", VTermKey(VTERM_KEY_FUNCTION(3)), 0, kNone, 0x3D00},
+    {"F4", VTermKey(VTERM_KEY_FUNCTION(4)), 0, kNone, 0x3E00},
+    {"F5", VTermKey(VTERM_KEY_FUNCTION(5)), 0, kNone, 0x3F00},
+    {"F6", VTermKey(VTERM_KEY_FUNCTION(6)), 0, kNone, 0x4000},
+    {"F7", VTermKey(VTERM_KEY_FUNCTION(7)), 0, kNone, 0x4100},
+    {"F8", VTermKey(VTERM_KEY_FUNCTION(8)), 0, kNone, 0x4200},
+    {"F9", VTermKey(VTERM_KEY_FUNCTION(9)), 0, kNone, 0x4300},
+    {"F10", VTermKey(VTERM_KEY_FUNCTION(10)), 0, kNone, 0x4400},
+    {"a", VTERM_KEY_NONE, 'a', kNone, 0x1E61},
+    {"Q", VTERM_KEY_NONE, 'Q', kNone, 0x1051},
+    {"7", VTERM_KEY_NONE, '7', kNone, 0x0837},
+    {"$", VTERM_KEY_NONE, '$', kNone, 0x0524},
+    {",", VTERM_KEY_NONE, ',', kNone, 0x332C},
+    {"!", VTERM_KEY_NONE, '!', kNone, 0x0221},
+    {"\"", VTERM_KEY_NONE, '"', kNone, 0x2822},
+};
+
+TEST(KeyDecoder, EveryNamedKeyGivesItsPcKeystroke) {
+  InputDecoder decoder("xterm-256color");
+  for (const KeyCase& c : kKeyCases) {
+    std::string bytes = terminal_bytes(c.key, c.ch, c.mod);
+    auto events = decode(decoder, bytes);
+    ASSERT_EQ(events.size(), 1u) << c.name << " sent as " << ::testing::PrintToString(bytes);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::kKey) << c.name;
+    EXPECT_EQ(events[0].key.code, c.pc) << c.name << ": got " << std::hex << events[0].key.code;
+  }
+}
+
+TEST(KeyDecoder, AltAndCtrlLettersGiveTheLettersScanCodes) {
+  InputDecoder decoder("xterm-256color");
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    uint16_t scan = uint16_t(letter_scan_code(letter) << 8);
+    auto alt = decode(decoder, terminal_bytes(VTERM_KEY_NONE, uint32_t(letter), kAlt));
+    ASSERT_EQ(alt.size(), 1u) << "Alt-" << letter;
+    EXPECT_EQ(alt[0].key.code, scan) << "Alt-" << letter << " is character 0 with the letter's scan code";
+    // Ctrl-H, Ctrl-I and Ctrl-M are Backspace, Tab and Enter to a terminal;
+    // the PC tells them apart, the terminal cannot.
+    if (letter == 'i' || letter == 'm') continue;
+    auto ctrl = decode(decoder, terminal_bytes(VTERM_KEY_NONE, uint32_t(letter), kCtrl));
+    ASSERT_EQ(ctrl.size(), 1u) << "Ctrl-" << letter;
+    EXPECT_EQ(ctrl[0].key.code, scan | uint16_t(letter - 'a' + 1)) << "Ctrl-" << letter;
+  }
+  EXPECT_EQ(letter_scan_code('a'), 0x1E);
+  EXPECT_EQ(letter_scan_code('Z'), 0x2C);
+}
+
+TEST(KeyDecoder, CtrlBackslashIsCtrlBreak) {
+  InputDecoder decoder("xterm-256color");
+  auto events = decode(decoder, "\x1c");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].key.ctrl_break);
+}
+
+TEST(KeyDecoder, TypedCharactersOutsideAsciiComeInCodePage437) {
+  InputDecoder decoder("xterm-256color");
+  auto events = decode(decoder, "\xc3\xa9\xc2\xa3");  // é £
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].key.code, 0x0082);
+  EXPECT_EQ(events[1].key.code, 0x009C);
+  EXPECT_TRUE(decode(decoder, "\xe2\x82\xac").empty()) << "the euro sign is not in code page 437";
+}
+
+TEST(KeyDecoder, ALoneEscWaitsForTheRestOfASequence) {
+  InputDecoder decoder("xterm-256color");
+  EXPECT_TRUE(decoder.push("\x1b", 1, 100).empty());
+  EXPECT_EQ(decoder.pending_ms(100), int(kEscapeDelayMs));
+  EXPECT_TRUE(decoder.flush(100 + kEscapeDelayMs - 1).empty()) << "too early to call it the Esc key";
+  // The rest of the sequence comes in a second read.
+  auto up = decoder.push("[A", 2, 120);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].key.code, 0x4800);
+  EXPECT_EQ(decoder.pending_ms(120), -1);
+  // Nothing follows: Esc.
+  decoder.push("\x1b", 1, 200);
+  auto esc = decoder.flush(200 + kEscapeDelayMs);
+  ASSERT_EQ(esc.size(), 1u);
+  EXPECT_EQ(esc[0].key.code, 0x011B);
+  // Two quick presses of Esc.
+  decoder.push("\x1b\x1b", 2, 300);
+  EXPECT_EQ(decoder.flush(300 + kEscapeDelayMs).size(), 2u);
+}
+
+TEST(KeyDecoder, SgrMouseReportsGiveButtonsAndCells) {
+  // Recent xterm terminfo entries carry kmous=\E[<; decoded as a key prefix
+  // it would turn every click into stray characters.
+  InputDecoder decoder("xterm-256color");
+  auto press = decode(decoder, "\x1b[<0;10;5M");
+  ASSERT_EQ(press.size(), 1u);
+  EXPECT_EQ(press[0].kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(press[0].column, 9);
+  EXPECT_EQ(press[0].line, 4);
+  EXPECT_EQ(press[0].buttons, 1);
+  auto both = decode(decoder, "\x1b[<2;10;5M");
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_EQ(both[0].buttons, 3) << "right held beside left";
+  auto release = decode(decoder, "\x1b[<0;10;5m\x1b[<2;11;6m");
+  ASSERT_EQ(release.size(), 2u);
+  EXPECT_EQ(release[0].buttons, 2);
+  EXPECT_EQ(release[1].buttons, 0);
+  EXPECT_EQ(release[1].column, 10);
+  EXPECT_TRUE(decode(decoder, "\x1b[<64;10;5M").empty()) << "the wheel is no button of the PC's mouse";
+  EXPECT_TRUE(decode(decoder, "\x1b[<1;10;5M\x1b[<1;10;5m").size() == 2u) << "middle: reported, no button";
+}
+
+TEST(KeyDecoder, KeysAndClicksInOneReadKeepTheirOrder) {
+  InputDecoder decoder("xterm-256color");
+  auto events = decode(decoder, "x\x1b[<0;1;1M\x1b[<0;1;1my\r");
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].key.code, 0x2D78);
+  EXPECT_EQ(events[1].kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(events[2].kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(events[3].key.code, 0x1579);
+  EXPECT_EQ(events[4].key.code, 0x1C0D);
+}
+
+TEST(KeyDecoder, LinuxConsoleKeys) {
+  InputDecoder decoder("linux");
+  struct {
+    const char* bytes;
+    uint16_t pc;
+  } cases[] = {{"\x1b[[A", 0x3B00}, {"\x1b[1~", 0x4700}, {"\x1b[4~", 0x4F00}, {"\x1b[A", 0x4800}, {"\x7f", 0x0E08}};
+  for (auto& c : cases) {
+    auto events = decode(decoder, c.bytes);
+    ASSERT_EQ(events.size(), 1u) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(events[0].key.code, c.pc) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+}  // namespace
+}  // namespace pigmento::terminal

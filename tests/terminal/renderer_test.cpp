@@ -1,0 +1,299 @@
+// The renderer and the screen model against a terminal in memory: what the
+// bytes draw must be what the emulated monitor shows, whether a frame is
+// drawn whole or as an update of the one before.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "host/terminal/frame.h"
+#include "host/terminal/screen.h"
+#include "virtual_terminal.h"
+
+namespace pigmento::terminal {
+namespace {
+
+using testing::VirtualTerminal;
+
+// A PC screen in plain memory, filled from a seeded generator.
+struct FakeScreen {
+  std::vector<uint8_t> text = std::vector<uint8_t>(32768);
+  uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  std::vector<uint8_t> dac = std::vector<uint8_t>(768);
+  ScreenSource source;
+
+  explicit FakeScreen(std::mt19937& rng) {
+    for (auto& b : text) b = uint8_t(rng());
+    for (auto& v : dac) v = uint8_t(rng() % 64);
+    source.rows = 50;
+    source.char_height = 8;
+    source.cursor_shape = 0x0607;
+    link();
+  }
+  void link() {
+    source.text_memory = text.data();
+    source.palette = palette;
+    source.dac = dac.data();
+  }
+};
+
+void expect_shows(const VirtualTerminal& vt, const Frame& frame, ColourDepth depth, const char* what) {
+  ASSERT_EQ(vt.rows(), frame.height);
+  int wrong = 0;
+  for (int r = 0; r < frame.height; ++r) {
+    for (int c = 0; c < frame.width; ++c) {
+      const Cell& want = frame.at(r, c);
+      auto got = vt.cell(r, c);
+      bool same = got.glyph == want.glyph;
+      if (depth == ColourDepth::kTrueColour) {
+        same = same && !got.fg_indexed && !got.bg_indexed && got.fg[0] == want.fg.r && got.fg[1] == want.fg.g &&
+               got.fg[2] == want.fg.b && got.bg[0] == want.bg.r && got.bg[1] == want.bg.g && got.bg[2] == want.bg.b;
+      } else {
+        same = same && got.fg_indexed && got.bg_indexed && got.fg[0] == nearest_256(want.fg) &&
+               got.bg[0] == nearest_256(want.bg);
+      }
+      if (!same && ++wrong <= 3)
+        ADD_FAILURE() << what << ": cell row " << r << " column " << c << " shows U+" << std::hex
+                      << uint32_t(got.glyph) << " where the screen has U+" << uint32_t(want.glyph);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << what << ": cells that differ";
+  EXPECT_EQ(vt.cursor_visible(), frame.cursor.visible) << what << ": cursor visibility";
+  if (frame.cursor.visible) {
+    EXPECT_EQ(vt.cursor_row(), frame.cursor.row) << what;
+    EXPECT_EQ(vt.cursor_column(), frame.cursor.column) << what;
+    EXPECT_EQ(vt.cursor_shape(), frame.cursor.style == CursorStyle::kBlinkingBlock ? VTERM_PROP_CURSORSHAPE_BLOCK
+                                                                                     : VTERM_PROP_CURSORSHAPE_UNDERLINE)
+        << what;
+  }
+}
+
+// One random change of the kind the program makes: a few cells, a run of a
+// row, a scroll by start address, a palette register, the blink switch, the
+// cursor, the border.
+void mutate(FakeScreen& s, std::mt19937& rng) {
+  switch (rng() % 8) {
+    case 0:
+    case 1:
+      for (int n = int(rng() % 6); n >= 0; --n) s.text[(s.source.start_address * 2 + rng() % 8000) & 0x7FFF] = uint8_t(rng());
+      break;
+    case 2: {
+      int row = int(rng() % 50), from = int(rng() % 80), len = int(rng() % 30);
+      uint8_t attr = uint8_t(rng());
+      for (int c = from; c < from + len && c < 80; ++c) {
+        size_t at = size_t((s.source.start_address + row * 80 + c) * 2) & 0x7FFF;
+        s.text[at] = uint8_t('A' + rng() % 26);
+        s.text[at + 1] = attr;
+      }
+      break;
+    }
+    case 3: s.source.start_address = uint16_t((s.source.start_address + 80 * (1 + rng() % 3)) % 4000); break;
+    case 4: s.palette[rng() % 16] = uint8_t(rng() % 64); break;
+    case 5: s.source.blink = !s.source.blink; break;
+    case 6:
+      s.source.cursor_column = int(1 + rng() % 80);
+      s.source.cursor_row = int(1 + rng() % 50);
+      s.source.cursor_shape = (rng() % 3 == 0) ? 0x2000 : (rng() % 2 ? 0x0007 : 0x0607);
+      break;
+    case 7: s.source.border = uint8_t(rng() % 64); break;
+  }
+}
+
+TEST(Renderer, FullRedrawShowsTheScreenInItsTrueColours) {
+  std::mt19937 rng(1);
+  for (int seed = 0; seed < 20; ++seed) {
+    FakeScreen s(rng);
+    s.source.blink = seed % 2 == 0;
+    Frame frame = build_frame(s.source, 84, 52, seed % 3 != 0);
+    VirtualTerminal vt(52, 84);
+    vt.feed(render_frame(nullptr, frame, ColourDepth::kTrueColour));
+    expect_shows(vt, frame, ColourDepth::kTrueColour, "full redraw");
+  }
+}
+
+TEST(Renderer, UpdatesGiveTheSameScreenAsAFullRedraw) {
+  for (ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256}) {
+    std::mt19937 rng(7);
+    FakeScreen s(rng);
+    VirtualTerminal updated(50, 80);
+    Frame previous = build_frame(s.source, 80, 50, true);
+    updated.feed(render_frame(nullptr, previous, depth));
+    for (int step = 0; step < 400; ++step) {
+      mutate(s, rng);
+      Frame next = build_frame(s.source, 80, 50, (step / 16) % 2 == 0);
+      updated.feed(render_frame(&previous, next, depth));
+      if (step % 25 == 0 || step == 399) {
+        VirtualTerminal whole(50, 80);
+        whole.feed(render_frame(nullptr, next, depth));
+        expect_shows(whole, next, depth, "full redraw");
+        expect_shows(updated, next, depth, "update");
+        if (::testing::Test::HasFailure()) return;
+      }
+      previous = next;
+    }
+    expect_shows(updated, previous, depth, "after all updates");
+  }
+}
+
+TEST(Renderer, AnUnchangedFrameSendsNothing) {
+  std::mt19937 rng(3);
+  FakeScreen s(rng);
+  Frame a = build_frame(s.source, 80, 50, true);
+  Frame b = build_frame(s.source, 80, 50, true);
+  EXPECT_EQ(render_frame(&a, b, ColourDepth::kTrueColour), "");
+}
+
+TEST(Renderer, AnUpdateIsOneSynchronizedWriteOfTheChangedCellsOnly) {
+  std::mt19937 rng(4);
+  FakeScreen s(rng);
+  Frame a = build_frame(s.source, 80, 50, true);
+  size_t at = size_t((10 * 80 + 20) * 2);
+  s.text[at] = s.text[at] == 'Q' ? 'R' : 'Q';
+  Frame b = build_frame(s.source, 80, 50, true);
+  std::string bytes = render_frame(&a, b, ColourDepth::kTrueColour);
+  const std::string begin = "\x1b[?2026h", end = "\x1b[?2026l";
+  ASSERT_GE(bytes.size(), begin.size() + end.size());
+  EXPECT_EQ(bytes.substr(0, begin.size()), begin);
+  EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
+  EXPECT_EQ(bytes.find(begin, 1), std::string::npos);
+  // One cell: a move, the colours, the glyph and the cursor put back.
+  EXPECT_LT(bytes.size(), 90u) << "a one-cell change should not redraw more";
+  EXPECT_EQ(changed_glyph_bytes(&a, b), 1u);
+}
+
+TEST(Renderer, AResizeRedrawsEverything) {
+  std::mt19937 rng(5);
+  FakeScreen s(rng);
+  Frame small = build_frame(s.source, 80, 50, true);
+  Frame large = build_frame(s.source, 100, 60, true);
+  VirtualTerminal vt(60, 100);
+  vt.feed(render_frame(&small, large, ColourDepth::kTrueColour));
+  expect_shows(vt, large, ColourDepth::kTrueColour, "after resize");
+}
+
+// The screen model: what the monitor of a VGA shows for given registers.
+class ScreenModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 rng(11);
+    screen = std::make_unique<FakeScreen>(rng);
+    for (int i = 0; i < 64; ++i) {  // DAC entry i: a distinct grey-blue
+      screen->dac[3 * i] = uint8_t(i);
+      screen->dac[3 * i + 1] = uint8_t(63 - i);
+      screen->dac[3 * i + 2] = uint8_t(i / 2);
+    }
+  }
+  void put(int column, int row, uint8_t ch, uint8_t attr, uint16_t start = 0) {
+    size_t at = size_t((start + row * 80 + column) * 2) & 0x7FFF;
+    screen->text[at] = ch;
+    screen->text[at + 1] = attr;
+  }
+  Rgb dac(int entry) const { return attribute_colour_of_entry(entry); }
+  Rgb attribute_colour_of_entry(int entry) const {
+    const uint8_t* e = &screen->dac[3 * entry];
+    return {dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+  }
+  std::unique_ptr<FakeScreen> screen;
+};
+
+TEST_F(ScreenModel, ColoursGoThroughThePaletteRegistersAndTheDac) {
+  screen->palette[1] = 33;
+  screen->palette[14] = 9;
+  put(0, 0, 'X', 0x1E);
+  Frame f = build_frame(screen->source, 80, 50, true);
+  EXPECT_EQ(f.at(0, 0).glyph, U'X');
+  EXPECT_EQ(f.at(0, 0).fg, dac(9)) << "foreground 14 shows DAC entry of palette register 14";
+  EXPECT_EQ(f.at(0, 0).bg, dac(33)) << "background 1 shows DAC entry of palette register 1";
+  EXPECT_EQ(dac_to_8bit(63), 255);
+  EXPECT_EQ(dac_to_8bit(0), 0);
+  EXPECT_EQ(dac_to_8bit(42), 170);
+}
+
+TEST_F(ScreenModel, Bit7BlinksOrBrightensAsTheBlinkSwitchSays) {
+  put(0, 0, 'B', 0x9E);  // blinking yellow on blue / yellow on bright blue
+  screen->source.blink = true;
+  Frame on = build_frame(screen->source, 80, 50, true);
+  Frame off = build_frame(screen->source, 80, 50, false);
+  EXPECT_EQ(on.at(0, 0).glyph, U'B');
+  EXPECT_EQ(on.at(0, 0).bg, dac(screen->palette[1]));
+  EXPECT_EQ(off.at(0, 0).glyph, U' ') << "a blinking character vanishes in the dark phase";
+  EXPECT_EQ(off.at(0, 0).fg, off.at(0, 0).bg);
+  screen->source.blink = false;
+  Frame bright = build_frame(screen->source, 80, 50, false);
+  EXPECT_EQ(bright.at(0, 0).glyph, U'B') << "with bright backgrounds nothing blinks";
+  EXPECT_EQ(bright.at(0, 0).bg, dac(screen->palette[9]));
+}
+
+TEST_F(ScreenModel, TheStartAddressScrollsByWholeRows) {
+  put(5, 0, 'S', 0x07, 80 * 30);
+  screen->source.start_address = 80 * 30;
+  Frame f = build_frame(screen->source, 80, 50, true);
+  EXPECT_EQ(f.at(0, 5).glyph, U'S');
+}
+
+TEST_F(ScreenModel, TheBorderFillsTheMarginAndTheScreenIsCentred) {
+  screen->source.border = 40;
+  put(0, 0, 'C', 0x07);
+  Frame f = build_frame(screen->source, 100, 60, true);
+  EXPECT_EQ(f.at(5, 10).glyph, U'C') << "80 x 50 centred in 100 x 60";
+  for (auto [r, c] : {std::pair{0, 0}, {59, 99}, {5, 9}, {55, 50}, {30, 90}}) {
+    EXPECT_EQ(f.at(r, c).bg, dac(40)) << r << "," << c;
+  }
+}
+
+TEST_F(ScreenModel, RefreshOffShowsAnEmptyBlackScreen) {
+  screen->source.refresh = false;
+  screen->source.border = 40;
+  Frame f = build_frame(screen->source, 90, 52, true);
+  for (const Cell& c : f.cells) ASSERT_EQ(c, (Cell{U' ', {}, {}}));
+  EXPECT_FALSE(f.cursor.visible);
+}
+
+TEST_F(ScreenModel, CursorShapes) {
+  struct Case {
+    uint16_t shape;
+    int char_height;
+    bool shown;
+    CursorStyle style;
+  } cases[] = {
+      {0x0607, 8, true, CursorStyle::kBlinkingUnderline},   // CursorBottom-like, 8 x 8 font
+      {0x0D0E, 16, true, CursorStyle::kBlinkingUnderline},  // the BIOS's default
+      {0x0007, 8, true, CursorStyle::kBlinkingBlock},
+      {0x000F, 16, true, CursorStyle::kBlinkingBlock},
+      {0x2000, 8, false, {}},  // bit 5: off
+      {0x2607, 16, false, {}},
+      {0x0706, 8, false, {}},  // start after end
+      {0x1011, 16, false, {}}, // below the character
+  };
+  for (const Case& c : cases) {
+    CursorStyle style{};
+    EXPECT_EQ(cursor_shown(c.shape, c.char_height, &style), c.shown) << std::hex << c.shape;
+    if (c.shown) EXPECT_EQ(style, c.style) << std::hex << c.shape;
+  }
+  screen->source.cursor_column = 3;
+  screen->source.cursor_row = 4;
+  Frame f = build_frame(screen->source, 100, 50, true);
+  EXPECT_TRUE(f.cursor.visible);
+  EXPECT_EQ(f.cursor.row, 3);
+  EXPECT_EQ(f.cursor.column, 12);
+}
+
+TEST(Colours256, NearestIndexIsTheClosestOfCubeAndGreys) {
+  EXPECT_EQ(nearest_256({0, 0, 0}), 16);
+  EXPECT_EQ(nearest_256({255, 255, 255}), 231);
+  EXPECT_EQ(nearest_256({255, 0, 0}), 196);
+  EXPECT_EQ(nearest_256({128, 128, 128}), 244);
+  std::mt19937 rng(9);
+  for (int i = 0; i < 500; ++i) {
+    Rgb c{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    int got = nearest_256(c);
+    auto d = [&](int idx) {
+      Rgb x = colour_of_256(idx);
+      return (x.r - c.r) * (x.r - c.r) + (x.g - c.g) * (x.g - c.g) + (x.b - c.b) * (x.b - c.b);
+    };
+    for (int idx = 16; idx < 256; ++idx) ASSERT_LE(d(got), d(idx)) << "colour " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+}
+
+}  // namespace
+}  // namespace pigmento::terminal
