@@ -3,7 +3,9 @@
 
 #include <stdint.h>
 
+#include "app/core/text.h"
 #include "app/core/types.h"
+#include "app/lineedit/line_editor.h"
 
 namespace app {
 
@@ -19,6 +21,7 @@ void move_highlight();
 void step_register(uint8_t position);
 
 // Status line, palette table, panel texts.
+Text colour_code();  // the ColourLetters of background and foreground
 void show_colour_name(uint8_t f, uint8_t b, uint8_t which);
 void draw_status_line();
 void apply_border(uint8_t value);
@@ -38,5 +41,11 @@ void reset_adapter();
 
 // Save dialogue.
 void save_settings();
+// The current drive and directory, such as C:\TOOLS\ or C:\ in the root.
+FieldText default_save_path();
+void ask_file_name(FieldText& name, EditTerminator& terminator);
+// state: 1 when written, -1 when the file could not be created or written.
+void store_settings(const FieldText& name, const Text& line, int8_t& state);
+void show_io_error(uint8_t code);
 
 }  // namespace app
