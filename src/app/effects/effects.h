@@ -18,11 +18,18 @@ struct PanelAnimation {
   uint16_t last_second = 77;
 };
 
+// Puts the selection loop's panel state at its start: the ticker text built,
+// index 1, its length, last second 77 (no clock second, so the first pass
+// draws the clock).
+void start_panel_animation(PanelAnimation& animation);
+
 void paint_attribute_run(uint16_t offset, uint8_t attribute);
 void roll_band_colours(uint16_t offset, uint8_t rows, uint8_t foreground);
 void march_title_colours();
+// `ch` is the ticker text's character at the ticker index, read by the caller.
 void ticker_step(PanelAnimation& animation, uint8_t ch);
 void show_clock(PanelAnimation& animation);
+// 14 blanks and the 159-character message: 173 characters.
 Text build_ticker_text();
 
 }  // namespace app
