@@ -13,6 +13,8 @@ namespace pigmento::terminal::testing {
 struct ShownCell {
   char32_t glyph = U' ';
   bool fg_indexed = false, bg_indexed = false;
+  bool fg_default = false, bg_default = false;  // the terminal's own colours
+  bool blink = false;
   uint8_t fg[3] = {0, 0, 0}, bg[3] = {0, 0, 0};  // RGB, or [0] the index
 };
 
@@ -46,6 +48,9 @@ class VirtualTerminal {
     s.glyph = c.chars[0] == 0 ? U' ' : char32_t(c.chars[0]);
     fill(c.fg, &s.fg_indexed, s.fg);
     fill(c.bg, &s.bg_indexed, s.bg);
+    s.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
+    s.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+    s.blink = c.attrs.blink;
     return s;
   }
 

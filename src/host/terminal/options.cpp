@@ -1,0 +1,101 @@
+#include "host/terminal/options.h"
+
+#include <cstring>
+
+#ifndef PIGMENTO_VERSION
+#define PIGMENTO_VERSION "unknown"
+#endif
+
+namespace pigmento::terminal {
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strncmp(a, "--", 2) != 0) break;
+    if (std::strcmp(a, "--") == 0) {
+      ++i;
+      break;
+    }
+    if (std::strcmp(a, "--help") == 0) {
+      o.help = true;
+    } else if (std::strcmp(a, "--version") == 0) {
+      o.version = true;
+    } else if (std::strcmp(a, "--machine") == 0) {
+      if (i + 1 >= argc) {
+        o.error = "--machine needs a file name";
+        return o;
+      }
+      o.machine_file = argv[++i];
+    } else if (std::strncmp(a, "--machine=", 10) == 0) {
+      o.machine_file = a + 10;
+    } else {
+      o.error = std::string("unknown option ") + a + " (see pigmento --help)";
+      return o;
+    }
+  }
+  for (; i < argc; ++i) o.parameters.emplace_back(argv[i]);
+  return o;
+}
+
+std::string command_tail(const std::vector<std::string>& parameters) {
+  std::string tail;
+  for (const std::string& p : parameters) {
+    if (!tail.empty()) tail += ' ';
+    tail += p;
+  }
+  return tail;
+}
+
+std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
+
+std::string help_text() {
+  return R"(Usage: pigmento [--machine FILE] [--] [PARAMETER...]
+       pigmento --headless ...   (scripted runs; see docs/headless.md)
+
+Sets the colours of the PC text console that Pigmento runs on: an emulated
+VGA PC kept between runs, whose console is this terminal. Without
+parameters it opens the 80 x 50 colour chart (the terminal must be at least
+80 columns by 50 rows); with parameters it applies them and ends. At the end
+the terminal's 16 colours follow the adapter's palette registers and the
+shell goes on in the colours chosen.
+
+Host options:
+  --machine FILE  the PC to start from and save back to (default:
+                  $XDG_STATE_HOME/pigmento/machine.json, or
+                  ~/.local/state/pigmento/machine.json)
+  --help          this text
+  --version       the version
+  --              ends the host options
+
+Parameters, applied left to right (either case):
+  BF[B]       colours: background letter A-H, foreground letter A-P, B blinks
+              A black  B blue     C green     D cyan     E red
+              F magenta  G brown  H light grey  I dark grey  J light blue
+              K light green  L light cyan  M light red  N light magenta
+              O yellow  P white                         example: pigmento BO
+  !0, !1      bright backgrounds / blinking             example: pigmento !0
+  Rn          border (overscan) colour n                example: pigmento R33
+  Pn,n,...    palette registers 0, 1, ...; up to 16 numbers, the rest 0
+                                          example: pigmento P0,1,2,3,4,5,20,7
+  Tx          reset the colours to the BIOS defaults    example: pigmento TT
+  $FILE       save border and palette as a batch file   example: pigmento '$TINTS.BAT'
+Numbers are decimal, or $ and hexadecimal ($3F); their low 8 bits count.
+General example: pigmento HI !0 R33 P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
+
+Files are read and written in the current directory (the PC's C:\). A saved
+batch file re-applies its settings with `sh FILE` (it runs `Pigmento`).
+
+Keys in the colour chart: arrows, Home, End select; Enter accepts, Ctrl-Home
+accepts with blink, Esc cancels; PgUp/PgDn border; Alt-P palette, Alt-R
+border, Alt-T reset, Alt-S save, Alt-B blink; the mouse selects too.
+Ctrl-\ is Ctrl-Break.
+
+Exit status: the program's (0 for every orderly end, a DOS error number
+after a failed save), 1 when there is no terminal for the colour chart or it
+is too small, 2 for a bad host option.
+)";
+}
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,28 @@
+// The terminal host's command line: host options first, then the program's
+// own parameters.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pigmento::terminal {
+
+struct Options {
+  std::optional<std::string> machine_file;  // --machine FILE
+  bool help = false, version = false;
+  std::vector<std::string> parameters;      // the program's, in order
+  std::string error;                        // non-empty: a bad host option
+};
+
+// Host options come first and begin with "--"; "--" ends them; the first
+// word that does not begin with "--" starts the program's parameters.
+Options parse_options(int argc, char** argv);
+
+// The DOS command tail: the parameters joined with single blanks.
+std::string command_tail(const std::vector<std::string>& parameters);
+
+std::string help_text();
+std::string version_text();
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,243 @@
+// `pigmento [parameters]` in a terminal: the emulated PC from the machine
+// file, the program on it, and at the end the terminal, the machine file
+// and the user's colours left as the run leaves the PC.
+#include "host/terminal/terminal.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/startup/program.h"
+#include "host/terminal/handoff.h"
+#include "host/terminal/host.h"
+#include "host/terminal/input.h"
+#include "host/terminal/machine_store.h"
+#include "host/terminal/options.h"
+#include "host/terminal/screen.h"
+#include "host/terminal/tty.h"
+#include "pc/emu/machine.h"
+
+namespace pigmento::terminal {
+
+namespace {
+
+constexpr int kChartColumns = 80, kChartRows = 50;
+constexpr int kStatusNoTerminal = 1;
+constexpr int kStatusBadOption = 2;
+
+void write_fd(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+void say(const std::string& line) { write_fd(STDERR_FILENO, line + "\n"); }
+
+const char* term_name() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+bool dumb_terminal() {
+  const char* term = term_name();
+  return *term == '\0' || std::strcmp(term, "dumb") == 0;
+}
+
+ColourDepth colour_depth() {
+  const char* ct = std::getenv("COLORTERM");
+  if (ct != nullptr && (std::strstr(ct, "truecolor") != nullptr || std::strstr(ct, "24bit") != nullptr))
+    return ColourDepth::kTrueColour;
+  return ColourDepth::k256;
+}
+
+uint32_t time_of_day_hundredths() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local;
+  time_t seconds = ts.tv_sec;
+  localtime_r(&seconds, &local);
+  return uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + ts.tv_nsec / 10000000);
+}
+
+std::string current_directory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+// The visible rows of text memory, for telling which the run wrote.
+std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
+  const auto a = machine.adapter();
+  std::vector<uint8_t> rows(size_t(a.rows) * kScreenColumns * 2);
+  const uint8_t* text = machine.text_memory();
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = text[(a.start_address * 2u + i) & 0x7FFF];
+  return rows;
+}
+
+// The rows the user must see on the terminal, as [first, last]; first > last: none.
+// Command-line mode: rows with text that the run changed. Interactive mode:
+// rows with text on the final screen (the closing notice).
+std::pair<int, int> rows_to_show(const emu::Machine& machine, const std::vector<uint8_t>* before) {
+  const auto a = machine.adapter();
+  RowsSource source{machine.text_memory(), a.start_address, a.blink};
+  std::vector<uint8_t> after = visible_rows(machine);
+  int first = a.rows, last = -1;
+  for (int row = 0; row < a.rows; ++row) {
+    size_t at = size_t(row) * kScreenColumns * 2;
+    bool changed = before == nullptr || before->size() < at + kScreenColumns * 2 ||
+                   std::memcmp(before->data() + at, after.data() + at, kScreenColumns * 2) != 0;
+    if (changed && row_has_text(source, row)) {
+      if (first > row) first = row;
+      last = row;
+    }
+  }
+  return {first, last};
+}
+
+}  // namespace
+
+int run_terminal(int argc, char** argv) {
+  const Options options = parse_options(argc, argv);
+  if (!options.error.empty()) {
+    say("pigmento: " + options.error);
+    return kStatusBadOption;
+  }
+  if (options.help) {
+    write_fd(STDOUT_FILENO, help_text());
+    return 0;
+  }
+  if (options.version) {
+    write_fd(STDOUT_FILENO, version_text());
+    return 0;
+  }
+
+  const bool interactive = options.parameters.empty();
+  const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
+  const bool stdin_tty = isatty(STDIN_FILENO) == 1;
+  const bool stderr_tty = isatty(STDERR_FILENO) == 1;
+  const bool dumb = dumb_terminal();
+
+  // The colour chart needs a real terminal of 80 x 50 at least; refused
+  // before anything is touched.
+  if (interactive) {
+    if (!stdin_tty || !stdout_tty) {
+      say("pigmento: the colour chart needs a terminal (standard input and output); "
+          "give parameters to run without one (see pigmento --help)");
+      return kStatusNoTerminal;
+    }
+    if (dumb) {
+      say("pigmento: this terminal (TERM=" + std::string(term_name()) + ") cannot show the colour chart");
+      return kStatusNoTerminal;
+    }
+    TerminalSession probe(STDIN_FILENO, STDOUT_FILENO);
+    int columns = 0, rows = 0;
+    probe.size(&columns, &rows);
+    if (columns < kChartColumns || rows < kChartRows) {
+      say("pigmento: the colour chart needs a terminal of at least 80 x 50; this one is " +
+          std::to_string(columns) + " x " + std::to_string(rows));
+      return kStatusNoTerminal;
+    }
+  }
+
+  const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
+  LoadedMachine loaded = load_machine(path);
+  if (!loaded.warning.empty()) say(loaded.warning);
+
+  // This run's facts about the world around the PC: the files land where the
+  // user is, the clock says the time, the console is this terminal.
+  emu::MachineConfig config = loaded.config;
+  config.disk = current_directory();
+  config.drive = 'C';
+  config.directory.clear();
+  config.read_only = false;
+  config.time_hundredths = time_of_day_hundredths();
+  config.stdout_mode = stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected;
+  config.ansi = !(stdout_tty && dumb);
+  // The prompt's line: the program's start-up colours come from the cell
+  // above the cursor, which holds the colours the shell writes with.
+  config.cells.clear();
+  config.cursor_column = 1;
+  config.cursor_row = 2;
+  const uint8_t attribute_before = config.attribute;
+
+  emu::Machine machine(config);
+  machine.set_command_tail(command_tail(options.parameters));
+  const std::vector<uint8_t> screen_before = visible_rows(machine);
+
+  const ColourDepth depth = colour_depth();
+  TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+  InputDecoder decoder(term_name());
+  TerminalHost host = interactive ? TerminalHost(session, decoder, depth)
+                                  : TerminalHost(config.ansi ? StdoutSink::kPassThrough : StdoutSink::kDiscard);
+  machine.set_host(&host);
+  emu::bind_machine(&machine);
+
+  int status = 0;
+  bool ended = false;
+  if (interactive) session.take();
+  try {
+    app::program_main();
+  } catch (const emu::ProgramEnded& end) {
+    status = end.status;
+    ended = true;
+  } catch (const emu::RunStopped&) {
+  }
+  emu::bind_machine(nullptr);
+  session.give_back();
+
+  if (host.stop_signal() != 0) TerminalSession::die_by(host.stop_signal());  // nothing saved
+  if (!ended) {
+    say(host.waited_for_input() ? "pigmento: the program waited for a key, which command-line mode does not give"
+                                : "pigmento: the run stopped before the program ended");
+    return kStatusNoTerminal;
+  }
+
+  // What the user sees, in order: the program's standard output, the rows
+  // it wrote on its screen, its colours, and last the terminal's palette.
+  const std::string& out = host.stdout_bytes();
+  if (interactive) write_fd(STDOUT_FILENO, out);
+  const bool reached_terminal = stdout_tty && config.ansi;
+  const uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
+
+  auto [first, last] = rows_to_show(machine, interactive ? nullptr : &screen_before);
+  if (first <= last) {
+    const auto a = machine.adapter();
+    const bool colour = stderr_tty && !dumb;
+    RowsSource source{machine.text_memory(), a.start_address, a.blink};
+    std::string text = screen_rows_text(source, first, last, colour);
+    if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
+    write_fd(STDERR_FILENO, text);
+  }
+  if (stdout_tty) {
+    const auto a = machine.adapter();
+    write_fd(STDOUT_FILENO, palette_handoff(a.palette, machine.dac(), palette_protocol_for(term_name())));
+  }
+
+  // The PC as the run leaves it, for the next run; the screen is the
+  // terminal's, in the colours the shell now writes with.
+  emu::MachineConfig next = machine.snapshot();
+  next.cells.clear();
+  next.attribute = attribute_after;
+  next.cursor_column = 1;
+  next.cursor_row = 2;
+  next.stdout_mode = emu::MachineConfig::Stdout::Console;
+  next.ansi = true;
+  next.disk = ".";
+  next.directory.clear();
+  std::string error;
+  if (!save_machine(path, next, &error)) say("pigmento: the machine was not saved: " + error);
+  return status;
+}
+
+}  // namespace pigmento::terminal

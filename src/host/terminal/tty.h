@@ -1,0 +1,71 @@
+// The user's terminal, taken for the colour chart and always given back as
+// found: main screen, cooked mode, cursor shown in its default shape, mouse
+// reporting off. Signal handlers only set flags; the loop acts on them. A
+// crash of the host gives the terminal back from the handler itself.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pigmento::terminal {
+
+// What the signal handlers have seen since the flags were last taken.
+struct SignalFlags {
+  int stop_signal = 0;  // SIGINT, SIGTERM, SIGHUP or SIGQUIT: end the run
+  bool suspend = false;  // SIGTSTP
+  bool resized = false;  // SIGWINCH (and SIGCONT: redraw)
+};
+
+class TerminalSession {
+ public:
+  // in_fd and out_fd must be terminals. Saves their modes.
+  TerminalSession(int in_fd, int out_fd);
+  ~TerminalSession();  // gives the terminal back if still taken
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Raw input, alternate screen, cursor hidden, mouse reporting on; signal
+  // handlers installed.
+  void take();
+  // Everything back as found. Safe to call twice.
+  void give_back();
+  bool taken() const { return taken_; }
+
+  // Stops the process as the shell asked (SIGTSTP), the terminal given back
+  // meanwhile; taken again when the shell continues it.
+  void suspend_process();
+
+  // The terminal's size now.
+  void size(int* columns, int* rows) const;
+
+  // Writes everything (retrying on short writes and EINTR).
+  bool write_all(std::string_view bytes) const;
+
+  // Waits until the terminal has input or timeout_ms passes (-1: no limit),
+  // or a signal comes. Returns true when input is there.
+  bool wait_input(int timeout_ms) const;
+  // Reads what is there (after wait_input); 0 on end of input.
+  long read_input(char* buffer, size_t size) const;
+
+  // The flags set by the handlers since the last call; clears them.
+  static SignalFlags take_signals();
+  // Ends the process by the signal that stopped the run, after the terminal
+  // has been given back, so the shell sees how it ended.
+  [[noreturn]] static void die_by(int signal_number);
+
+ private:
+  int in_fd_, out_fd_;
+  termios saved_{};
+  bool have_saved_ = false;
+  bool taken_ = false;
+};
+
+// The sequences that take and give back the screen (also written by the
+// crash handler, so fixed in advance).
+std::string take_sequence();
+std::string give_back_sequence();
+
+}  // namespace pigmento::terminal
