@@ -48,6 +48,12 @@ std::string command_tail(const std::vector<std::string>& parameters) {
   return tail;
 }
 
+bool tail_has_parameters(const std::string& tail) {
+  for (unsigned char c : tail)
+    if (c > 32) return true;
+  return false;
+}
+
 std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
 std::string help_text() {

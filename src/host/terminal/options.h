@@ -22,6 +22,11 @@ Options parse_options(int argc, char** argv);
 // The DOS command tail: the parameters joined with single blanks.
 std::string command_tail(const std::vector<std::string>& parameters);
 
+// Whether the program will find parameters in the tail: it splits words at
+// every byte of 32 or below, so blanks and a batch line's carriage return
+// alone give none (and the colour chart opens).
+bool tail_has_parameters(const std::string& tail);
+
 std::string help_text();
 std::string version_text();
 

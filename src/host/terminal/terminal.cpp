@@ -122,7 +122,8 @@ int run_terminal(int argc, char** argv) {
     return 0;
   }
 
-  const bool interactive = options.parameters.empty();
+  const std::string tail = command_tail(options.parameters);
+  const bool interactive = !tail_has_parameters(tail);
   const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
   const bool stdin_tty = isatty(STDIN_FILENO) == 1;
   const bool stderr_tty = isatty(STDERR_FILENO) == 1;
@@ -172,7 +173,7 @@ int run_terminal(int argc, char** argv) {
   const uint8_t attribute_before = config.attribute;
 
   emu::Machine machine(config);
-  machine.set_command_tail(command_tail(options.parameters));
+  machine.set_command_tail(tail);
   const std::vector<uint8_t> screen_before = visible_rows(machine);
 
   const ColourDepth depth = colour_depth();
