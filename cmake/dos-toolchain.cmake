@@ -37,7 +37,7 @@ set(_pigmento_dos_flags
   -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector
   -fomit-frame-pointer -ffunction-sections -fdata-sections
   -fno-pic -fno-pie -fno-delete-null-pointer-checks --param=min-pagesize=0
-  -fno-jump-tables -finline-limit=8 -mregparm=3
+  -mpreferred-stack-boundary=2 -flto -flto-partition=one -fno-inline-functions-called-once
   -g -DPIGMENTO_DOS=1)
 list(JOIN _pigmento_dos_flags " " _pigmento_dos_flags)
 set(CMAKE_CXX_FLAGS_INIT "${_pigmento_dos_flags} -isystem ${_pigmento_cmake_dir}/m16-include")
@@ -50,11 +50,11 @@ foreach(_config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
   set(CMAKE_ASM_FLAGS_${_config}_INIT "")
 endforeach()
 
-# Programs are linked by ld alone into an ELF image at offset 100h; the host's
-# libgcc is 64-bit code and is never linked (src/pc/dos/runtime.cpp has the
-# helpers the compiler calls). <LINK_FLAGS> carries the linker script.
+# Link-time optimisation over the whole program (one partition) makes the
+# image about an eighth smaller; so the compiler driver links, which runs ld
+# with the LTO plugin. Into an ELF image at offset 100h, never with the
+# host's libgcc, which is 64-bit code (src/pc/dos/runtime.cpp has the helpers
+# the compiler calls). <LINK_FLAGS> carries the linker script.
 set(CMAKE_CXX_LINK_EXECUTABLE
-  "<CMAKE_LINKER> -m elf_i386 --oformat elf32-i386 --gc-sections -nostdlib <LINK_FLAGS> <OBJECTS> -o <TARGET>")
-set(CMAKE_C_LINK_EXECUTABLE ${CMAKE_CXX_LINK_EXECUTABLE})
-set(CMAKE_ASM_LINK_EXECUTABLE ${CMAKE_CXX_LINK_EXECUTABLE})
+  "<CMAKE_CXX_COMPILER> <FLAGS> -nostdlib -nostartfiles -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--oformat,elf32-i386 <LINK_FLAGS> <OBJECTS> -o <TARGET>")
 

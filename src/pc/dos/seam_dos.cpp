@@ -23,15 +23,36 @@ uint16_t data_segment() {
   return ds;
 }
 
-// One software interrupt. The number must be an immediate, hence a template
-// instance per vector. EBP is saved around the call: some BIOSes change BP.
-template <uint8_t Number>
+// One stub per vector: "int N" and a 16-bit return. The interrupt number
+// of INT is an immediate, so each vector has its own; one asm statement
+// calls whichever is wanted.
+asm(R"(
+        .pushsection .text.pc_interrupt_stubs, "ax", @progbits
+pc_int_10:  int $0x10
+        retw
+pc_int_15:  int $0x15
+        retw
+pc_int_16:  int $0x16
+        retw
+pc_int_21:  int $0x21
+        retw
+pc_int_33:  int $0x33
+        retw
+        .popsection
+)");
+extern "C" char pc_int_10[], pc_int_15[], pc_int_16[], pc_int_21[], pc_int_33[];
+
+uint16_t stub;  // the stub to call, a global for the same reason as es_in
+
+// Calls the stub with the registers. EBP carries the stub's address and is
+// saved around the call: some BIOSes change BP.
 void raise(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si, uint16_t& di) {
   uint16_t a = ax, b = bx, c = cx, d = dx, s = si, i = di;
   asm volatile(
       "pushl %%ebp\n\t"
+      "movw %[stub], %%bp\n\t"
       "movw %[es_in], %%es\n\t"
-      "int %[number]\n\t"
+      "callw *%%bp\n\t"
       "pushfw\n\t"
       "popw %[flags]\n\t"
       "movw %%es, %[es_out]\n\t"
@@ -40,7 +61,7 @@ void raise(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si,
       "popl %%ebp"
       : "+a"(a), "+b"(b), "+c"(c), "+d"(d), "+S"(s), "+D"(i), [flags] "=m"(flags_out),
         [es_out] "=m"(es_out)
-      : [es_in] "m"(es_in), [number] "i"(Number)
+      : [es_in] "m"(es_in), [stub] "m"(stub)
       : "cc", "memory");
   ax = a, bx = b, cx = c, dx = d, si = s, di = i;
 }
@@ -62,13 +83,19 @@ void interrupt(Vector vector, Regs& regs, Buffer buffer) {
   }
   flags_out = 0;
   es_out = es_in;
+  const char* target = nullptr;
   switch (vector) {
-    case Vector::Video: raise<0x10>(ax, bx, cx, dx, si, di); break;
-    case Vector::SystemServices: raise<0x15>(ax, bx, cx, dx, si, di); break;
-    case Vector::Keyboard: raise<0x16>(ax, bx, cx, dx, si, di); break;
-    case Vector::Dos: raise<0x21>(ax, bx, cx, dx, si, di); break;
-    case Vector::Mouse: raise<0x33>(ax, bx, cx, dx, si, di); break;
-    default: flags_out = CarryFlag; break;
+    case Vector::Video: target = pc_int_10; break;
+    case Vector::SystemServices: target = pc_int_15; break;
+    case Vector::Keyboard: target = pc_int_16; break;
+    case Vector::Dos: target = pc_int_21; break;
+    case Vector::Mouse: target = pc_int_33; break;
+  }
+  if (target != nullptr) {
+    stub = uint16_t(reinterpret_cast<uintptr_t>(target));
+    raise(ax, bx, cx, dx, si, di);
+  } else {
+    flags_out = CarryFlag;
   }
   regs.ax = ax, regs.bx = bx, regs.cx = cx, regs.dx = dx, regs.si = si, regs.di = di;
   regs.es = es_out;
