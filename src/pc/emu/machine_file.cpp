@@ -400,6 +400,14 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
   return config;
 }
 
+int machine_file_key_line(const std::string& text, const std::string& key) {
+  if (!json::accept(text)) return 0;
+  Locator locator(text);
+  const Path path = {key};
+  const size_t offset = locator.find(path);
+  return offset == 0 ? 0 : line_of_offset(text, offset);
+}
+
 MachineConfig load_machine_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw MachineFileError(path, 0, "cannot be read");

@@ -31,6 +31,10 @@ class MachineFileError : public std::runtime_error {
 // Parses the text of a machine file; `file` names it in errors.
 MachineConfig parse_machine_file(const std::string& text, const std::string& file);
 
+// The line of a top-level key in a machine file's text; 0 when it is not
+// there or the text is not JSON.
+int machine_file_key_line(const std::string& text, const std::string& key);
+
 // Reads and parses the machine file at `path`.
 MachineConfig load_machine_file(const std::string& path);
 

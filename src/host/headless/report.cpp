@@ -1,0 +1,97 @@
+// The report: what the PC holds at the end of a run, as JSON.
+#include <nlohmann/json.hpp>
+
+#include "host/headless/cp437.h"
+#include "host/headless/session.h"
+#include "pc/emu/machine_file.h"
+
+namespace pigmento::headless {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kColumns = 80;
+constexpr size_t kRowBytes = kColumns * 2;
+constexpr size_t kOffscreenOffset = 8000;
+constexpr int kOffscreenRows = 50;
+
+// Rows of text memory from `offset` as characters and as attribute hex.
+void text_rows(const std::vector<uint8_t>& text, size_t offset, int rows, Json& chars, Json& attrs) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  chars = Json::array();
+  attrs = Json::array();
+  for (int r = 0; r < rows; ++r) {
+    std::string line, hex;
+    for (int c = 0; c < kColumns; ++c) {
+      const size_t at = (offset + size_t(r) * kRowBytes + size_t(c) * 2) % text.size();
+      append_utf8(line, cp437_to_unicode(text[at]));
+      const uint8_t attribute = text[(at + 1) % text.size()];
+      hex.push_back(kHex[attribute >> 4]);
+      hex.push_back(kHex[attribute & 15]);
+    }
+    chars.push_back(std::move(line));
+    attrs.push_back(std::move(hex));
+  }
+}
+
+const char* end_name(RunResult::End end) {
+  switch (end) {
+    case RunResult::End::Exit: return "exit";
+    case RunResult::End::Waiting: return "waiting";
+    case RunResult::End::Timeout: return "timeout";
+    case RunResult::End::Interrupted: return "interrupted";
+  }
+  return "exit";
+}
+
+}  // namespace
+
+nlohmann::ordered_json make_report(const RunResult& r) {
+  Json report = Json::object();
+  report["end"] = end_name(r.end);
+  report["exit_status"] = r.end == RunResult::End::Exit ? Json(r.exit_status) : Json(nullptr);
+  report["time_ms"] = r.now_us / 1000;
+  report["time_us"] = r.now_us;
+  report["frames"] = r.frames;
+
+  std::string out;
+  for (uint8_t b : r.stdout_bytes) append_utf8(out, char32_t(b));
+  report["stdout"] = std::move(out);
+
+  const emu::Machine::AdapterView& a = r.screen.adapter;
+  Json palette = Json::array();
+  for (uint8_t p : a.palette) palette.push_back(p);
+  Json adapter = Json::object();
+  adapter["palette"] = std::move(palette);
+  adapter["border"] = a.border;
+  adapter["blink"] = a.blink;
+  adapter["palette_loading"] = a.palette_loading;
+  adapter["mode"] = a.mode;
+  adapter["rows"] = a.rows;
+  adapter["refresh"] = a.refresh;
+  adapter["start_address"] = a.start_address;
+  adapter["preset_row_scan"] = a.preset_row_scan;
+  adapter["cursor_shape"] = a.cursor_shape;
+  adapter["char_height"] = a.char_height;
+  report["adapter"] = std::move(adapter);
+
+  report["cursor"] = {r.screen.cursor.first, r.screen.cursor.second};
+
+  Json screen, attributes, offscreen, offscreen_attributes;
+  text_rows(r.screen.text, 0, a.rows >= 1 && a.rows <= 50 ? a.rows : 25, screen, attributes);
+  text_rows(r.screen.text, kOffscreenOffset, kOffscreenRows, offscreen, offscreen_attributes);
+  report["screen"] = std::move(screen);
+  report["attributes"] = std::move(attributes);
+  report["offscreen"] = std::move(offscreen);
+  report["offscreen_attributes"] = std::move(offscreen_attributes);
+
+  Json sound = Json::array();
+  for (const emu::Tone& t : r.tones) sound.push_back({t.hz, (t.duration_us + 500) / 1000});
+  report["sound"] = std::move(sound);
+
+  report["machine"] = emu::machine_file_json(r.snapshot);
+  return report;
+}
+
+}  // namespace pigmento::headless

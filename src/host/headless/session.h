@@ -1,0 +1,96 @@
+// One headless run of the program, in-process: the host options, the
+// script fed to the program through the machine's hooks, and what the PC
+// holds at the end. Re-entrant: each run has its own machine and state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "host/headless/script.h"
+#include "pc/emu/machine.h"
+
+namespace pigmento::headless {
+
+inline constexpr uint64_t DefaultMaxMs = 3600000;
+
+// The longest DOS command tail (the PSP holds 127 bytes with the 0Dh).
+inline constexpr size_t MaxCommandTail = 126;
+
+// A bad host option; the message names the option.
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::optional<std::string> machine, input, keys, report, screenshot;
+  uint64_t max_ms = DefaultMaxMs;
+  std::vector<std::string> parameters;
+};
+
+// The host options of `pigmento --headless ...`; args are argv without the
+// program name.
+Options parse_options(const std::vector<std::string>& args);
+
+// The DOS command tail: the parameters joined with single blanks, UTF-8
+// mapped to code page 437. Throws OptionError when that is impossible.
+std::string command_tail(const std::vector<std::string>& parameters);
+
+// What a run starts from.
+struct RunInput {
+  emu::MachineConfig machine;
+  std::vector<Event> events;
+  std::string command_tail;  // code page 437 bytes
+  uint64_t max_ms = DefaultMaxMs;
+  // Receives the DOS standard output as it is written; may be empty.
+  std::function<void(const uint8_t*, size_t)> on_stdout;
+};
+
+// What the monitor is fed from: enough for the screenshot.
+struct ScreenState {
+  emu::Machine::AdapterView adapter{};
+  std::array<uint8_t, 768> dac{};
+  std::vector<uint8_t> text;  // 32 KiB of text memory
+  std::pair<int, int> cursor{1, 1};
+};
+
+// What the PC holds at the end of a run.
+struct RunResult {
+  enum class End { Exit, Waiting, Timeout, Interrupted };
+  End end = End::Exit;
+  int exit_status = -1;  // the program's, when it ended
+  uint64_t now_us = 0;
+  uint64_t frames = 0;
+  ScreenState screen;
+  std::vector<emu::Tone> tones;
+  std::vector<uint8_t> stdout_bytes;
+  emu::MachineConfig snapshot;
+  size_t events_used = 0;
+};
+
+// Runs the program on a fresh machine bound to the seam.
+RunResult run_program(const RunInput& input);
+
+// The report JSON (docs/headless.md lists its keys).
+nlohmann::ordered_json make_report(const RunResult& result);
+
+// The host's exit status for a result: the program's status, 0 when waiting,
+// 3 on timeout.
+int host_exit_status(const RunResult& result);
+
+// Writes the PNG of what the monitor shows; throws std::runtime_error.
+void write_screenshot(const ScreenState& screen, const std::string& path);
+
+// The whole host with its own output streams: options, files, run, report
+// and screenshot. Returns the exit status.
+int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace pigmento::headless
