@@ -94,12 +94,14 @@ class Run:
 
 
 def run_dos(lines, files=None, programs=("PIGMENTO_COM", "PROBE_COM"), timeout=60,
-            workdir=None, dosbox_args=(), env_extra=None, keep_going=None) -> Run:
+            workdir=None, conf_extra="", env_extra=None, keep_going=None) -> Run:
     """Runs `lines` as RUN.BAT on a fresh drive C: and returns the drive.
 
     files: name -> bytes to put on the drive first. programs: environment
-    variables naming .COM files to copy there. keep_going: called with the
-    DOSBox process while it runs (interactive tests send keys from it)."""
+    variables naming .COM files to copy there. conf_extra: more DOSBox
+    configuration. env_extra: environment on top (SDL_VIDEODRIVER=x11 shows
+    the window). keep_going: called with the DOSBox process while it runs
+    (interactive tests send keys from it)."""
     drive = Path(tempfile.mkdtemp(prefix="dosbox-", dir=workdir or os.environ.get("PIGMENTO_DOS_WORK")))
     if not os.environ.get("PIGMENTO_DOS_KEEP"):  # set it to look at the drives afterwards
         atexit.register(shutil.rmtree, drive, True)
@@ -113,15 +115,24 @@ def run_dos(lines, files=None, programs=("PIGMENTO_COM", "PROBE_COM"), timeout=6
     home = drive.parent / (drive.name + "-home")
     home.mkdir()
     conf = home / "dosbox.conf"
-    conf.write_text(CONF)
+    conf.write_text(CONF + conf_extra)
     env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     env.update(env_extra or {})
-    command = ["timeout", "-k", "5", str(timeout), "dosbox", "-conf", str(conf), *dosbox_args,
+    command = ["timeout", "-k", "5", str(timeout), "dosbox", "-conf", str(conf),
                "-c", f"mount c {drive}", "-c", "c:", "-c", "CALL RUN", "-c", "exit"]
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if keep_going:
-        keep_going(process)
-    out, _ = process.communicate()
+        try:
+            keep_going(process)
+        except BaseException:
+            process.kill()
+            process.communicate()
+            raise
+    try:
+        out, _ = process.communicate(timeout=timeout + 10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, _ = process.communicate()
     return Run(drive, out.decode(errors="replace"), process.returncode == 124)
 
 

@@ -1,0 +1,153 @@
+"""PIGMENTO.COM's interactive mode in DOSBox, on a virtual X display (Xvfb):
+keys go to DOSBox's window through xdotool, results come back through
+PROBE.COM and the redirected standard output.
+
+  test_interactive.py [-v]                  the tests
+  test_interactive.py --screenshot FILE.png  a picture of the main screen
+
+Without a display the script starts itself again under xvfb-run.
+"""
+import atexit
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+import dosbox
+from cases import DEFAULT_PALETTE, RESET, TEST, Start
+
+REVERSED = list(reversed(DEFAULT_PALETTE))
+
+
+def xdotool(*args) -> str:
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def wait_for(condition, what, seconds=30.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def window_of(process):
+    def find():
+        if process.poll() is not None:
+            raise AssertionError("DOSBox ended before its window came up")
+        found = subprocess.run(["xdotool", "search", "--name", "^DOSBox"], capture_output=True, text=True)
+        return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+    return wait_for(find, "DOSBox's window")
+
+
+def when_running(window, program="PIGMENTO"):
+    # DOSBox names the running program in its window title.
+    wait_for(lambda: program in xdotool("getwindowname", window), f"{program} to start")
+
+
+def type_keys(window, keys, delay=0.2):
+    xdotool("windowfocus", "--sync", window)
+    for key in keys:
+        xdotool("key", "--clearmodifiers", key)
+        time.sleep(delay)
+
+
+def run_interactive(start: Start, keys, timeout=60, before_keys=0.5, capture=None):
+    """Runs PIGMENTO.COM without parameters, standard output redirected to
+    O.TXT, then PROBE.COM into S.TXT, typing `keys` once it runs."""
+    def drive(process):
+        window = window_of(process)
+        when_running(window)
+        time.sleep(before_keys)
+        type_keys(window, keys)
+        if capture:
+            time.sleep(capture)
+            type_keys(window, ["ctrl+F5"])  # DOSBox's own screenshot
+            time.sleep(1.0)
+            type_keys(window, ["Escape"])
+
+    work = Path(os.environ.get("PIGMENTO_DOS_WORK") or "/tmp")
+    captures = Path(os.path.join(work, f"captures-{os.getpid()}-{time.monotonic_ns()}"))
+    captures.mkdir(parents=True)
+    if not os.environ.get("PIGMENTO_DOS_KEEP"):
+        atexit.register(shutil.rmtree, captures, True)
+    lines = ["CLS", start.probe_set(), "PIGMENTO >O.TXT", "PROBE S.TXT /S"]
+    run = dosbox.run_dos(lines, timeout=timeout, keep_going=drive,
+                         conf_extra=f"[dosbox]\ncaptures={captures}\n",
+                         env_extra={"SDL_VIDEODRIVER": "x11"})
+    run.captures = sorted(captures.glob("*.png"))
+    return run
+
+
+class InteractiveTest(unittest.TestCase):
+    def check_adapter(self, state, palette, border, blink):
+        self.assertEqual(state["palette"], palette, "palette registers")
+        self.assertEqual(state["border"], [border], "overscan register")
+        self.assertEqual(state["blink"], [blink], "blink bit of the mode control register")
+        self.assertEqual(state["loading"], [0], "default palette loading stays off")
+        self.assertEqual(state["mode"], [3])
+        self.assertEqual(state["rows"], [25], "back in the 25-row mode")
+
+    def test_accept(self):
+        # After CLS the start-up colours come from the cell at row 1, column
+        # 1: light grey on black. Right and Down select dark grey on blue;
+        # Ctrl-W steps register 1 up, PgUp the border; Enter accepts.
+        run = run_interactive(Start(), ["Right", "Down", "ctrl+w", "Prior", "Return"])
+        self.assertFalse(run.timed_out, "DOSBox hung")
+        self.assertEqual(run.file("O.TXT"), TEST + RESET + b"\x1b[44;30;1m", "standard output")
+        state = run.probe("S.TXT")
+        palette = list(DEFAULT_PALETTE)
+        palette[1] = 2
+        self.check_adapter(state, palette, border=1, blink=1)
+        # The screen was cleared in the chosen background before the notice.
+        self.assertEqual(state["screen_attributes"][-1], "17" * 80)
+
+    def test_cancel_puts_back_the_start(self):
+        # DOSBox's video BIOS keeps reporting blinking in its state
+        # information after blinking was switched off (INT 10h AX=1003h), so
+        # a start with bright backgrounds would come back as blinking there,
+        # unlike on a VGA BIOS: this start keeps blinking on. Alt-B switches
+        # it off in between.
+        start = Start(palette=REVERSED, border=5, blink=1, loading=0)
+        run = run_interactive(start, ["Right", "ctrl+w", "Prior", "alt+b", "Escape"])
+        self.assertFalse(run.timed_out, "DOSBox hung")
+        self.assertEqual(run.file("O.TXT"), b"", "no escape sequence on cancel")
+        state = run.probe("S.TXT")
+        self.check_adapter(state, REVERSED, border=5, blink=1)
+        self.assertEqual(state["screen_attributes"][-1], "07" * 80)
+
+
+def screenshot(path):
+    # "X" means nothing to the chart (an error buzz, silent here): it ends
+    # the intro and leaves the main screen as it was drawn.
+    run = run_interactive(Start(), ["x"], before_keys=1.0, capture=2.0)
+    if not run.captures:
+        raise SystemExit("DOSBox saved no screenshot")
+    shutil.copy(run.captures[-1], path)
+    print(f"{path}: {run.captures[-1].stat().st_size} bytes")
+
+
+def missing_tools():
+    for tool in ("xvfb-run", "xdotool"):
+        if shutil.which(tool) is None:
+            return f"{tool} is not installed (tools/install-deps installs it): interactive DOSBox tests skipped"
+    return None
+
+
+if __name__ == "__main__":
+    reason = dosbox.dosbox_missing() or missing_tools()
+    if reason:
+        print(reason)
+        raise SystemExit(dosbox.SKIP_CODE)
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
+                               sys.executable, *sys.argv])
+    if len(sys.argv) == 3 and sys.argv[1] == "--screenshot":
+        screenshot(sys.argv[2])
+    else:
+        unittest.main()
