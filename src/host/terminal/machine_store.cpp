@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <nlohmann/json.hpp>
 
 #include "pc/emu/machine_file.h"
@@ -116,6 +117,8 @@ LoadedMachine load_machine(const std::string& path) {
       return result;
     } catch (const emu::MachineFileError& e) {
       problem = e.what();
+    } catch (const std::exception& e) {  // whatever else the parser may throw
+      problem = path + ": " + e.what();
     }
   }
   result.config = emu::MachineConfig{};

@@ -1,0 +1,49 @@
+// Fuzz target: the terminal's key and mouse decoder. Any bytes, cut into
+// reads at any points and with any gaps of time, must decode without fault
+// into keystrokes the PC has and mouse events with sane buttons.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/terminal/input.h"
+
+using pigmento::terminal::InputDecoder;
+using pigmento::terminal::InputEvent;
+
+namespace {
+
+void check(const std::vector<InputEvent>& events) {
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::kMouse) {
+      if (e.buttons > 3 || e.line < 0 || e.column < 0) std::abort();
+    } else if (e.key.ctrl_break && e.key.code != 0) {
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static InputDecoder* xterm = new InputDecoder("xterm-256color");
+  static InputDecoder* linux_console = new InputDecoder("linux");
+  uint64_t now = 0;
+  // The first byte of each piece says how long the read is and how much
+  // time passed before it.
+  size_t i = 0;
+  while (i < size) {
+    size_t length = 1 + (data[i] & 15);
+    now += (data[i] >> 4) * 10;
+    ++i;
+    if (length > size - i) length = size - i;
+    InputDecoder* decoder = (data[i - 1] & 0x80) ? linux_console : xterm;
+    check(decoder->push(reinterpret_cast<const char*>(data + i), length, now));
+    check(decoder->flush(now));
+    if (decoder->pending_ms(now) > 1000) std::abort();
+    i += length;
+  }
+  now += 1000;
+  check(xterm->flush(now));
+  check(linux_console->flush(now));
+  return 0;
+}
