@@ -9,6 +9,7 @@
 
 #include "app/startup/program.h"
 #include "host/headless/cp437.h"
+#include "host/headless/feeder.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"
 
@@ -22,125 +23,6 @@ bool takes_value(const std::string& option) {
   return option == "--machine" || option == "--input" || option == "--keys" ||
          option == "--report" || option == "--screenshot" || option == "--max-ms";
 }
-
-// Offers the script's events to the program, one at a time, when it asks for
-// input, and stops the run when the script is used up or time runs out.
-class ScriptFeeder : public emu::MachineHost {
- public:
-  ScriptFeeder(const RunInput& input)
-      : events_(input.events), limit_us_(input.max_ms * 1000), on_stdout_(input.on_stdout) {
-    take_waits(0);
-  }
-
-  size_t events_used() const { return next_; }
-
-  void keyboard_empty(emu::Machine& m, bool repeated) override {
-    const uint64_t now = m.now_us();
-    // The program asks again and nothing at all happened since it last
-    // asked: it is spinning on input just as when the machine says so.
-    const bool idle = repeated || (asked_before_ && now == last_ask_us_ && !pointer_read_since_ask_);
-    const bool pointer_seen = pointer_read_since_ask_;
-    asked_before_ = true;
-    last_ask_us_ = now;
-    pointer_read_since_ask_ = false;
-
-    for (;;) {
-      if (m.now_us() < due_us_) {
-        if (!idle) return;  // the program goes on; time moves by its own waits
-        jump(m, due_us_);
-      }
-      if (next_ == events_.size()) {
-        // A hold still running is part of the script while the program reads
-        // the pointer.
-        if (holding_ && (pointer_seen || !repeated)) return;
-        throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
-      }
-      const Event& e = events_[next_];
-      if (e.kind == Event::Kind::Pointer) {
-        if (repeated && !pointer_seen) {
-          // The program polls only the keyboard: it will not read the
-          // pointer, so this event would stall the script. It is dropped.
-          if (holding_) release(m);
-          consume(m.now_us());
-          continue;
-        }
-        return;  // the program's next pointer read takes it
-      }
-      if (!m.keyboard_buffer_empty()) return;
-      if (e.kind == Event::Kind::CtrlBreak) m.press_ctrl_break();
-      else m.push_key(e.key);
-      consume(m.now_us());
-      return;
-    }
-  }
-
-  void pointer_read(emu::Machine& m) override {
-    pointer_read_since_ask_ = true;
-    if (holding_) {
-      if (reads_left_ == 0) release(m);
-      else --reads_left_;
-      return;
-    }
-    if (next_ < events_.size() && events_[next_].kind == Event::Kind::Pointer && m.now_us() >= due_us_) {
-      const Event& e = events_[next_];
-      x_ = e.x;
-      y_ = e.y;
-      m.set_pointer(e.x, e.y, e.buttons);
-      if (e.buttons != 0) {
-        holding_ = true;
-        reads_left_ = e.polls - 1;  // this read is the first
-      }
-      consume(m.now_us());
-    }
-  }
-
-  void time_advanced(emu::Machine& m) override {
-    if (m.now_us() >= limit_us_) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
-  }
-
-  void stdout_written(emu::Machine&, const uint8_t* data, size_t count) override {
-    if (on_stdout_) on_stdout_(data, count);
-  }
-
- private:
-  void jump(emu::Machine& m, uint64_t to_us) {
-    if (to_us > limit_us_) to_us = limit_us_;
-    if (to_us > m.now_us()) m.advance_to(to_us);
-    if (m.now_us() >= limit_us_) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
-  }
-
-  void release(emu::Machine& m) {
-    m.set_pointer(x_, y_, 0);
-    holding_ = false;
-  }
-
-  // The event at next_ has been offered; the waits after it start now.
-  void consume(uint64_t now_us) {
-    ++next_;
-    take_waits(now_us);
-  }
-
-  void take_waits(uint64_t now_us) {
-    due_us_ = now_us;
-    while (next_ < events_.size() && events_[next_].kind == Event::Kind::Wait) {
-      const uint64_t ms = events_[next_].ms;
-      due_us_ = ms > (UINT64_MAX - due_us_) / 1000 ? UINT64_MAX : due_us_ + ms * 1000;
-      ++next_;
-    }
-  }
-
-  const std::vector<Event>& events_;
-  size_t next_ = 0;
-  uint64_t due_us_ = 0;
-  const uint64_t limit_us_;
-  const std::function<void(const uint8_t*, size_t)>& on_stdout_;
-  bool asked_before_ = false;
-  uint64_t last_ask_us_ = 0;
-  bool pointer_read_since_ask_ = false;
-  bool holding_ = false;
-  uint32_t reads_left_ = 0;
-  uint16_t x_ = 0, y_ = 0;
-};
 
 // Binds a machine to the seam for the length of a scope.
 class Binding {
@@ -235,7 +117,7 @@ std::string command_tail(const std::vector<std::string>& parameters) {
 RunResult run_program(const RunInput& input) {
   RunResult result;
   emu::Machine machine(input.machine);
-  ScriptFeeder feeder(input);
+  ScriptFeeder feeder(input.events, input.max_ms, input.on_stdout);
   machine.set_host(&feeder);
   machine.set_command_tail(input.command_tail);
   {

@@ -1,0 +1,106 @@
+#include "host/headless/feeder.h"
+
+namespace pigmento::headless {
+
+ScriptFeeder::ScriptFeeder(const std::vector<Event>& events, uint64_t max_ms, StdoutSink on_stdout)
+    : events_(events),
+      limit_us_(max_ms > UINT64_MAX / 1000 ? UINT64_MAX : max_ms * 1000),
+      on_stdout_(std::move(on_stdout)) {
+  take_waits(0);
+}
+
+void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
+  const uint64_t now = m.now_us();
+  // The program asks again with no virtual time passed since it last asked:
+  // it spins on input just as when the machine says it polls.
+  const bool pointer_seen = pointer_read_since_ask_;
+  const bool idle = repeated || (asked_before_ && now == last_ask_us_);
+  asked_before_ = true;
+  pointer_read_since_ask_ = false;
+
+  for (;;) {
+    if (m.now_us() < due_us_) {
+      if (!idle) break;  // the program goes on; time moves by its own waits
+      jump(m, due_us_);
+    }
+    if (next_ == events_.size()) {
+      // A hold still running belongs to the script while the program reads
+      // the pointer.
+      if (holding_ && (pointer_seen || !repeated)) break;
+      throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
+    }
+    const Event& e = events_[next_];
+    if (e.kind == Event::Kind::Pointer) {
+      if (repeated && !pointer_seen) {
+        // The program polls only the keyboard and will not read the
+        // pointer: the event would stall the script, so it is dropped.
+        if (holding_) release(m);
+        consume(m.now_us());
+        continue;
+      }
+      break;  // the program's next pointer read takes it
+    }
+    if (!m.keyboard_buffer_empty()) break;
+    if (e.kind == Event::Kind::CtrlBreak) m.press_ctrl_break();
+    else m.push_key(e.key);
+    consume(m.now_us());
+    break;
+  }
+  last_ask_us_ = m.now_us();
+}
+
+void ScriptFeeder::pointer_read(emu::Machine& m) {
+  pointer_read_since_ask_ = true;
+  if (holding_) {
+    if (reads_left_ == 0) release(m);
+    else --reads_left_;
+    return;
+  }
+  if (next_ < events_.size() && events_[next_].kind == Event::Kind::Pointer && m.now_us() >= due_us_) {
+    const Event& e = events_[next_];
+    x_ = e.x;
+    y_ = e.y;
+    m.set_pointer(e.x, e.y, e.buttons);
+    if (e.buttons != 0) {
+      holding_ = true;
+      reads_left_ = e.polls - 1;  // this read is the first
+    }
+    consume(m.now_us());
+  }
+}
+
+void ScriptFeeder::time_advanced(emu::Machine& m) {
+  if (m.now_us() >= limit_us_) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
+}
+
+void ScriptFeeder::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
+  if (on_stdout_) on_stdout_(data, count);
+}
+
+void ScriptFeeder::jump(emu::Machine& m, uint64_t to_us) {
+  if (to_us > limit_us_) to_us = limit_us_;
+  if (to_us > m.now_us()) m.advance_to(to_us);
+  if (m.now_us() >= limit_us_) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
+}
+
+void ScriptFeeder::release(emu::Machine& m) {
+  m.set_pointer(x_, y_, 0);
+  holding_ = false;
+}
+
+// The event at next_ has been offered; the waits after it start now.
+void ScriptFeeder::consume(uint64_t now_us) {
+  ++next_;
+  take_waits(now_us);
+}
+
+void ScriptFeeder::take_waits(uint64_t now_us) {
+  due_us_ = now_us;
+  while (next_ < events_.size() && events_[next_].kind == Event::Kind::Wait) {
+    const uint64_t ms = events_[next_].ms;
+    due_us_ = ms > (UINT64_MAX - due_us_) / 1000 ? UINT64_MAX : due_us_ + ms * 1000;
+    ++next_;
+  }
+}
+
+}  // namespace pigmento::headless

@@ -1,0 +1,64 @@
+// The script feeder: the machine host that offers the script's events to the
+// program when it asks for input, jumps virtual time over waits while the
+// program polls, and stops the run when the script is used up or the time
+// limit is reached.
+//
+// Events go one at a time, in order:
+// - a keystroke goes into the keyboard buffer when the program checks or
+//   reads the keyboard and finds it empty;
+// - `wait MS` makes the next event due MS after the one before it was
+//   offered; while the program merely polls (the machine says `repeated`, or
+//   it asks again with no time passed and nothing else read), virtual time
+//   jumps to when the event is due instead of spinning;
+// - a click, hold or move is applied at the program's next pointer read; the
+//   buttons stay held for that many reads and read as released at the next;
+// - a pointer event is dropped when the program polls the keyboard
+//   repeatedly without reading the pointer: it would never be taken;
+// - with the script used up (and no hold running), the next keyboard check
+//   that finds the buffer empty stops the run as "waiting", after any
+//   trailing wait has passed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "pc/emu/machine.h"
+
+namespace pigmento::headless {
+
+class ScriptFeeder : public emu::MachineHost {
+ public:
+  using StdoutSink = std::function<void(const uint8_t*, size_t)>;
+  // `events` must outlive the feeder.
+  ScriptFeeder(const std::vector<Event>& events, uint64_t max_ms, StdoutSink on_stdout = {});
+
+  // Events offered (or dropped) so far.
+  size_t events_used() const { return next_; }
+
+  void keyboard_empty(emu::Machine& m, bool repeated) override;
+  void pointer_read(emu::Machine& m) override;
+  void time_advanced(emu::Machine& m) override;
+  void stdout_written(emu::Machine& m, const uint8_t* data, size_t count) override;
+
+ private:
+  void jump(emu::Machine& m, uint64_t to_us);
+  void release(emu::Machine& m);
+  void consume(uint64_t now_us);
+  void take_waits(uint64_t now_us);
+
+  const std::vector<Event>& events_;
+  size_t next_ = 0;
+  uint64_t due_us_ = 0;
+  uint64_t limit_us_;
+  StdoutSink on_stdout_;
+  bool asked_before_ = false;
+  uint64_t last_ask_us_ = 0;
+  bool pointer_read_since_ask_ = false;
+  bool holding_ = false;
+  uint32_t reads_left_ = 0;
+  uint16_t x_ = 0, y_ = 0;
+};
+
+}  // namespace pigmento::headless
