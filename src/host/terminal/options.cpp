@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/terminal/cp437.h"
+
 #ifndef PIGMENTO_VERSION
 #define PIGMENTO_VERSION "unknown"
 #endif
@@ -39,11 +41,32 @@ Options parse_options(int argc, char** argv) {
   return o;
 }
 
-std::string command_tail(const std::vector<std::string>& parameters) {
+std::string command_tail(const std::vector<std::string>& parameters, std::string* error) {
   std::string tail;
-  for (const std::string& p : parameters) {
-    if (!tail.empty()) tail += ' ';
-    tail += p;
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (i > 0) tail += ' ';
+    const std::string& p = parameters[i];
+    for (size_t at = 0; at < p.size();) {
+      size_t used = 1;
+      const unsigned char first = static_cast<unsigned char>(p[at]);
+      if (first < 0x80) {
+        tail += char(first);  // ASCII, control characters included (a batch line's CR)
+      } else {
+        const char32_t cp = decode_utf8(p.data() + at, p.size() - at, &used);
+        const int b = cp == 0xFFFD ? -1 : cp437_from_unicode(cp);
+        if (b < 0) {
+          *error = "the parameter " + p + " has a character that DOS's code page 437 does not have";
+          return {};
+        }
+        tail += char(b);
+      }
+      at += used;
+    }
+  }
+  if (tail.size() > kMaxCommandTail) {
+    *error = "the parameters make " + std::to_string(tail.size()) + " characters; DOS takes at most " +
+             std::to_string(kMaxCommandTail);
+    return {};
   }
   return tail;
 }

@@ -122,7 +122,12 @@ int run_terminal(int argc, char** argv) {
     return 0;
   }
 
-  const std::string tail = command_tail(options.parameters);
+  std::string tail_error;
+  const std::string tail = command_tail(options.parameters, &tail_error);
+  if (!tail_error.empty()) {
+    say("pigmento: " + tail_error);
+    return kStatusBadOption;
+  }
   const bool interactive = !tail_has_parameters(tail);
   const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
   const bool stdin_tty = isatty(STDIN_FILENO) == 1;
