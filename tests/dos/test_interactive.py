@@ -57,14 +57,30 @@ def type_keys(window, keys, delay=0.2):
         time.sleep(delay)
 
 
-def run_interactive(start: Start, keys, timeout=60, before_keys=0.5, capture=None):
+def stack_area():
+    """PIGMENTO.COM's stack as "bottom,top", from the symbols of its ELF image."""
+    elf = os.environ.get("PIGMENTO_ELF")
+    if not elf or not Path(elf).is_file() or shutil.which("nm") is None:
+        return None
+    symbols = {}
+    for line in subprocess.run(["nm", elf], check=True, capture_output=True, text=True).stdout.splitlines():
+        words = line.split()
+        if len(words) == 3:
+            symbols[words[2]] = int(words[0], 16)
+    return f"{symbols['__stack_bottom']},{symbols['__stack_top']}"
+
+
+def run_interactive(start: Start, keys, timeout=60, before_keys=0.5, capture=None, pause_after=None):
     """Runs PIGMENTO.COM without parameters, standard output redirected to
-    O.TXT, then PROBE.COM into S.TXT, typing `keys` once it runs."""
+    O.TXT, then PROBE.COM into S.TXT (and the stack's depth into ST.TXT),
+    typing `keys` once it runs; `pause_after`: {key index: seconds}."""
     def drive(process):
         window = window_of(process)
         when_running(window)
         time.sleep(before_keys)
-        type_keys(window, keys)
+        for index, key in enumerate(keys):
+            type_keys(window, [key])
+            time.sleep((pause_after or {}).get(index, 0))
         if capture:
             time.sleep(capture)
             type_keys(window, ["ctrl+F5"])  # DOSBox's own screenshot
@@ -76,7 +92,9 @@ def run_interactive(start: Start, keys, timeout=60, before_keys=0.5, capture=Non
     captures.mkdir(parents=True)
     if not os.environ.get("PIGMENTO_DOS_KEEP"):
         atexit.register(shutil.rmtree, captures, True)
-    lines = ["CLS", start.probe_set(), "PIGMENTO >O.TXT", "PROBE S.TXT /S"]
+    stack = stack_area()
+    lines = ["CLS", start.probe_set(), "PIGMENTO >O.TXT", *([f"PROBE STACK ST.TXT {stack}"] if stack else []),
+             "PROBE S.TXT /S"]
     run = dosbox.run_dos(lines, timeout=timeout, keep_going=drive,
                          conf_extra=f"[dosbox]\ncaptures={captures}\n",
                          env_extra={"SDL_VIDEODRIVER": "x11"})
@@ -120,6 +138,29 @@ class InteractiveTest(unittest.TestCase):
         state = run.probe("S.TXT")
         self.check_adapter(state, REVERSED, border=5, blink=1)
         self.assertEqual(state["screen_attributes"][-1], "07" * 80)
+
+    def test_dialogues(self):
+        # The save dialogue: Enter on the settings line, Ctrl-E empties the
+        # proposed file name, S1 and Enter save S1.BAT (".BAT" added). Then
+        # the border editor (12) and the palette editor, left with Esc at
+        # register 0; Enter accepts light grey on black.
+        keys = ["alt+s", "Return", "ctrl+e", "S", "1", "Return",
+                "alt+r", "1", "2", "Return", "alt+p", "q", "Escape", "Return"]
+        run = run_interactive(Start(), keys, pause_after={5: 1.5})
+        self.assertFalse(run.timed_out, "DOSBox hung")
+        self.assertTrue(run.has("S1.BAT"), "the save dialogue wrote no file")
+        # The blink field: DOSBox's BIOS reports blinking (it does here).
+        self.assertEqual(run.file("S1.BAT"),
+                         b"Pigmento AH !1 R00 P000,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n")
+        self.assertEqual(run.file("O.TXT"), TEST + RESET + b"\x1b[40;37m")
+        self.check_adapter(run.probe("S.TXT"), DEFAULT_PALETTE, border=12, blink=1)
+        if run.has("ST.TXT"):
+            # The deepest the stack went in this session; start-up zeroes it,
+            # so what is still zero was never used.
+            stack = run.probe("ST.TXT")
+            used, size = stack["stack_used"][0], stack["stack_size"][0]
+            print(f"stack: {used} of {size} bytes used", file=sys.stderr)
+            self.assertLess(used, size * 3 // 4, "the stack is close to full")
 
 
 def screenshot(path):

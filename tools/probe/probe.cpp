@@ -6,6 +6,12 @@
 //                       puts a state into the adapter through the video BIOS
 //                       (blink 1: blinking, loading 1: a mode set loads the
 //                       default palette)
+//   PROBE STACK FILE bottom,top
+//                       how much of the stack area [bottom, top) of the
+//                       program that ran before in this memory was used:
+//                       start-up zeroes it, so the lowest non-zero byte is
+//                       as deep as the stack went ("stack_used N" in FILE;
+//                       the area must lie above PROBE.COM's own memory)
 //
 // The state file has one line per item, a name and decimal numbers:
 //   palette  16 attribute controller palette registers, read at the ports
@@ -104,7 +110,7 @@ void dump_screen(Line& line) {
   }
 }
 
-void dump(const char* name, bool screen) {
+void create_file(const char* name) {
   pc::Regs r;
   r.ax = 0x3C00;
   r.cx = 0;
@@ -113,7 +119,18 @@ void dump(const char* name, bool screen) {
   pc::interrupt(pc::Vector::Dos, r, {const_cast<char*>(name), uint16_t(name_length + 1), pc::BufferReg::DX});
   if (r.carry()) pc::end_program(1);
   file_handle = r.ax;
+}
 
+void close_file() {
+  pc::Regs r;
+  r.ax = 0x3E00;
+  r.bx = file_handle;
+  pc::interrupt(pc::Vector::Dos, r);
+}
+
+void dump(const char* name, bool screen) {
+  create_file(name);
+  pc::Regs r;
   Line line;
   line.add("palette");
   for (uint8_t i = 0; i < 16; ++i) line.add_number(read_attribute_register(i));
@@ -163,11 +180,7 @@ void dump(const char* name, bool screen) {
   line.add_number(r.ah());
   write_line(line);
   if (screen) dump_screen(line);
-
-  r = {};
-  r.ax = 0x3E00;
-  r.bx = file_handle;
-  pc::interrupt(pc::Vector::Dos, r);
+  close_file();
 }
 
 // "n0,n1,..." into up to `count` values; returns how many were given.
@@ -204,12 +217,52 @@ void set_state(const char* list) {
   pc::interrupt(pc::Vector::Video, r);
 }
 
+extern "C" char __bss_end[];
+
+// "FILE bottom,top"
+void measure_stack(char* args) {
+  char* numbers = args;
+  while (*numbers && *numbers != ' ') ++numbers;
+  if (*numbers == 0) pc::end_program(2);
+  *numbers++ = 0;
+  uint16_t bounds[2] = {0, 0};
+  // Two decimal numbers separated by a comma.
+  uint8_t which = 0;
+  for (char* p = numbers; *p && which < 2; ++p) {
+    if (*p >= '0' && *p <= '9') bounds[which] = uint16_t(bounds[which] * 10 + (*p - '0'));
+    else if (*p == ',') ++which;
+  }
+  const uint16_t bottom = bounds[0], top = bounds[1];
+  if (bottom >= top || bottom < uint16_t(reinterpret_cast<uintptr_t>(__bss_end))) pc::end_program(2);
+  uint16_t seg;
+  asm("movw %%ds, %0" : "=r"(seg));
+  uint16_t lowest = top;
+  for (uint16_t offset = bottom; offset < top; ++offset) {
+    if (pc::peek(seg, offset) != 0) {
+      lowest = offset;
+      break;
+    }
+  }
+  create_file(args);
+  Line line;
+  line.add("stack_used");
+  line.add_number(uint16_t(top - lowest));
+  write_line(line);
+  line.add("stack_size");
+  line.add_number(uint16_t(top - bottom));
+  write_line(line);
+  close_file();
+}
+
 }  // namespace
 
 extern "C" uint8_t dos_main() {
   read_tail();
   if (tail[0] == 'S' && tail[1] == 'E' && tail[2] == 'T' && tail[3] == ' ') {
     set_state(tail + 4);
+  } else if (tail[0] == 'S' && tail[1] == 'T' && tail[2] == 'A' && tail[3] == 'C' && tail[4] == 'K' &&
+             tail[5] == ' ') {
+    measure_stack(tail + 6);
   } else {
     // "FILE /S": the name ends at the blank.
     bool screen = false;
