@@ -69,7 +69,7 @@ class MachineHost {
   // The program checked or read the keyboard and found the buffer empty.
   // `repeated` is true when the program did nothing else since its last such
   // check: it is polling. The host may push keys, move time or stop the run.
-  virtual void keyboard_empty(Machine&, bool repeated) {}
+  virtual void keyboard_empty(Machine&, bool /*repeated*/) {}
   // The program is about to read the mouse pointer (INT 33h AX=3).
   virtual void pointer_read(Machine&) {}
   // Virtual time moved forward to machine.now_us().
@@ -77,7 +77,7 @@ class MachineHost {
   // A vertical retrace began.
   virtual void vertical_retrace(Machine&) {}
   // Bytes the program wrote to DOS standard output.
-  virtual void stdout_written(Machine&, const uint8_t* data, size_t count) {}
+  virtual void stdout_written(Machine&, const uint8_t* /*data*/, size_t /*count*/) {}
 };
 
 // One tone of the speaker.
@@ -104,6 +104,13 @@ class Machine {
   void port_out(uint16_t port, uint8_t value);
   uint8_t peek(uint16_t segment, uint16_t offset);
   void poke(uint16_t segment, uint16_t offset, uint8_t value);
+  uint16_t peek_word(uint16_t segment, uint16_t offset);
+  void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+  // Offsets wrap within their 64 KiB segment; copy_far copies as memmove.
+  void copy_from_far(void* dest, uint16_t segment, uint16_t offset, uint16_t count);
+  void copy_to_far(uint16_t segment, uint16_t offset, const void* src, uint16_t count);
+  void copy_far(uint16_t dest_segment, uint16_t dest_offset, uint16_t src_segment,
+                uint16_t src_offset, uint16_t count);
   [[noreturn]] void end_program(uint8_t status);
 
   // Input from the host.
@@ -130,6 +137,11 @@ class Machine {
     uint8_t preset_row_scan;
     uint16_t cursor_shape;   // CH x 256 + CL
     int char_height;         // 16 or 8
+    int columns;
+    uint8_t cursor_start;    // CRTC 0Ah as the cell shows it (bit 5: no cursor)
+    uint8_t cursor_end;      // CRTC 0Bh
+    uint16_t cursor_location;  // CRTC 0Eh/0Fh, in cells
+    bool palette_source;     // attribute index bit 5: the display shows the palette
   };
   AdapterView adapter() const;
   const uint8_t* dac() const;               // 256 x RGB, 6 bits each
@@ -141,6 +153,12 @@ class Machine {
   int exit_status() const;                  // -1 while running
   bool mouse_installed() const;
   bool pointer_visible() const;
+  struct Pointer {
+    uint16_t x, y, buttons;  // driver units, as the driver would report them
+  };
+  Pointer pointer() const;
+  uint8_t console_attribute() const;        // the ANSI driver's current attribute
+  const uint8_t* memory() const;            // the whole 1 MiB address space
 
   // A machine file that starts a next run from the PC as it is now.
   MachineConfig snapshot() const;

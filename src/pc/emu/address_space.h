@@ -1,0 +1,46 @@
+// The real-mode address space: 1 MiB, addressed as segment x 16 + offset
+// (wrapping at 1 MiB like a PC with the A20 gate off).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/emu/guest_layouts.h"
+
+namespace emu {
+
+inline constexpr uint32_t AddressSpaceSize = 1u << 20;
+inline constexpr uint32_t ColourTextBase = 0xB8000;  // text memory of the colour modes
+inline constexpr uint32_t MonoTextBase = 0xB0000;    // text memory of mode 7
+inline constexpr uint32_t TextMemorySize = 0x8000;   // 32 KiB
+
+class AddressSpace {
+ public:
+  AddressSpace() : bytes_(AddressSpaceSize, 0) {}
+
+  static uint32_t linear(uint16_t segment, uint16_t offset) {
+    return (uint32_t(segment) * 16u + offset) & (AddressSpaceSize - 1);
+  }
+  uint8_t read(uint32_t address) const { return bytes_[address & (AddressSpaceSize - 1)]; }
+  void write(uint32_t address, uint8_t value) { bytes_[address & (AddressSpaceSize - 1)] = value; }
+  uint8_t read(uint16_t segment, uint16_t offset) const { return bytes_[linear(segment, offset)]; }
+  void write(uint16_t segment, uint16_t offset, uint8_t value) { bytes_[linear(segment, offset)] = value; }
+  uint16_t read_word(uint16_t segment, uint16_t offset) const {
+    return uint16_t(read(segment, offset) | read(segment, uint16_t(offset + 1)) << 8);
+  }
+  void write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    write(segment, offset, uint8_t(value));
+    write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+  }
+
+  uint8_t* at(uint32_t address) { return bytes_.data() + (address & (AddressSpaceSize - 1)); }
+  const uint8_t* at(uint32_t address) const { return bytes_.data() + (address & (AddressSpaceSize - 1)); }
+
+  BiosDataArea& bda() { return *reinterpret_cast<BiosDataArea*>(at(0x400)); }
+  const BiosDataArea& bda() const { return *reinterpret_cast<const BiosDataArea*>(at(0x400)); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace emu
