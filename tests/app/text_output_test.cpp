@@ -79,7 +79,10 @@ TEST_F(TextOutputTest, WriteCentredPutsAnOddRemainderOnTheRight) {
       EXPECT_EQ(int(first) + 1, c.first_column) << "length " << c.length;
       EXPECT_EQ(row.find_last_of('x') - first + 1, c.length);
     }
-    EXPECT_EQ(cursor(), std::make_pair(int(c.left), 24)) << "the line is ended";
+    // A text as wide as the window has already wrapped the cursor to the
+    // next row when the line is ended.
+    const int next_row = c.length == size_t(c.right - c.left + 1) ? 25 : 24;
+    EXPECT_EQ(cursor(), std::make_pair(int(c.left), next_row)) << "the line is ended";
   }
 }
 
