@@ -1,0 +1,118 @@
+// How fast the emulated PC runs the interactive mode: one headless run of
+// `pigmento` with the full intro (401 frames of retrace waits and band
+// rolls) followed by ten minutes of virtual waiting in the selection loop
+// (about 9,000 passes of the side-panel effects and mouse polls), ended by Esc.
+//
+// Measured: the child process's CPU time (user + system, from wait4's
+// rusage), against the virtual time the run's report gives (time_ms). The
+// figure of merit is virtual seconds per CPU second; the run is meant to go
+// well over 1,000 times faster than real time.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int WaitMs = 600000;  // ten minutes of virtual time after the intro
+
+struct Run {
+  double cpu_s = 0;
+  double virtual_s = 0;
+  uint64_t frames = 0;
+  bool ok = false;
+};
+
+Run run_once(const fs::path& dir) {
+  const fs::path script = dir / "script.txt";
+  const fs::path report = dir / "report.json";
+  {
+    std::ofstream out(script);
+    out << "# the intro runs in full, then the loop waits\n"
+        << "wait " << (6000 + WaitMs) << "\n"
+        << "key Esc\n";
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    execl(PIGMENTO_BINARY, PIGMENTO_BINARY, "--headless", "--input", script.c_str(), "--report",
+          report.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json r = nlohmann::json::parse(text.str(), nullptr, false);
+  if (r.is_object() && r.value("end", "") == "exit") {
+    run.virtual_s = r.value("time_ms", 0.0) / 1000.0;
+    run.frames = r.value("frames", uint64_t(0));
+    run.ok = true;
+  }
+  return run;
+}
+
+void BM_IntroAndTenMinutesWaiting(benchmark::State& state) {
+  char pattern[] = "/tmp/pigmento-bench-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const fs::path dir = made;
+  double cpu = 0, virt = 0;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    const Run run = run_once(dir);
+    if (!run.ok) {
+      state.SkipWithError("the headless run did not end with Esc");
+      break;
+    }
+    state.SetIterationTime(run.cpu_s);
+    cpu += run.cpu_s;
+    virt += run.virtual_s;
+    frames += run.frames;
+  }
+  fs::remove_all(dir);
+  if (cpu > 0) {
+    state.counters["virtual_s"] = benchmark::Counter(virt, benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["virtual_s_per_cpu_s"] = virt / cpu;
+  }
+}
+
+BENCHMARK(BM_IntroAndTenMinutesWaiting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf(
+      "Headless `pigmento` runs: full intro, then %d s of virtual waiting, then Esc.\n"
+      "Time per iteration = the child's CPU time (user + system, wait4 rusage);\n"
+      "virtual_s = the report's time_ms; virtual_s_per_cpu_s = their ratio.\n",
+      WaitMs / 1000);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
