@@ -8,6 +8,7 @@ PROBE.COM and the redirected standard output.
 Without a display the script starts itself again under xvfb-run.
 """
 import atexit
+import json
 import os
 import shutil
 import subprocess
@@ -102,7 +103,58 @@ def run_interactive(start: Start, keys, timeout=60, before_keys=0.5, capture=Non
     return run
 
 
+# xdotool's key names and the headless host's, for the same keystrokes.
+HEADLESS_KEYS = {"Right": "Right", "Left": "Left", "Up": "Up", "Down": "Down", "Prior": "PgUp", "Next": "PgDn",
+                 "Return": "Enter", "Escape": "Esc"}
+
+
+def headless_key(key):
+    if key in HEADLESS_KEYS:
+        return HEADLESS_KEYS[key]
+    if key.startswith(("ctrl+", "alt+")):
+        modifier, letter = key.split("+")
+        return f"{modifier.capitalize()}-{letter.upper()}"
+    return key
+
+
+def run_headless(start: Start, keys, disk: Path):
+    """The same session on the emulated PC: the report and the files saved."""
+    binary = os.environ.get("PIGMENTO_BINARY")
+    if not binary or not Path(binary).is_file():
+        return None
+    disk.mkdir(parents=True)
+    machine = dict(start.machine(), stdout="redirected", disk=str(disk), cursor=[1, 1])
+    (disk.parent / (disk.name + ".json")).write_text(json.dumps(machine))
+    script = "\n".join(f"key {headless_key(k)}" for k in keys) + "\n"
+    (disk.parent / (disk.name + ".keys")).write_text(script)
+    report = disk.parent / (disk.name + ".report.json")
+    subprocess.run(["timeout", "120", binary, "--headless", "--machine", str(disk.parent / (disk.name + ".json")),
+                    "--input", str(disk.parent / (disk.name + ".keys")), "--report", str(report)],
+                   check=False, capture_output=True)
+    return json.loads(report.read_text())
+
+
 class InteractiveTest(unittest.TestCase):
+    def compare_with_emulated(self, run, start, keys):
+        """What DOSBox shows must be what the emulated PC shows."""
+        work = Path(os.environ.get("PIGMENTO_DOS_WORK") or "/tmp")
+        disk = work / f"headless-{os.getpid()}-{time.monotonic_ns()}"
+        report = run_headless(start, keys, disk)
+        if report is None:
+            return  # no Linux build to compare with
+        if not os.environ.get("PIGMENTO_DOS_KEEP"):
+            atexit.register(shutil.rmtree, disk, True)
+        state = run.probe("S.TXT")
+        self.assertEqual(report["end"], "exit")
+        self.assertEqual(report["stdout"].encode("latin-1"), run.file("O.TXT"), "standard output")
+        self.assertEqual(report["adapter"]["palette"], state["palette"], "palette registers")
+        self.assertEqual(report["adapter"]["border"], state["border"][0], "overscan register")
+        self.assertEqual(int(report["adapter"]["blink"]), state["blink"][0], "blink bit")
+        self.assertEqual(int(report["adapter"]["palette_loading"]), state["loading"][0], "palette loading")
+        self.assertEqual(report["adapter"]["rows"], state["rows"][0], "rows")
+        for saved in disk.iterdir():
+            self.assertEqual(saved.read_bytes(), run.file(saved.name), saved.name)
+
     def check_adapter(self, state, palette, border, blink):
         self.assertEqual(state["palette"], palette, "palette registers")
         self.assertEqual(state["border"], [border], "overscan register")
@@ -115,7 +167,8 @@ class InteractiveTest(unittest.TestCase):
         # After CLS the start-up colours come from the cell at row 1, column
         # 1: light grey on black. Right and Down select dark grey on blue;
         # Ctrl-W steps register 1 up, PgUp the border; Enter accepts.
-        run = run_interactive(Start(), ["Right", "Down", "ctrl+w", "Prior", "Return"])
+        keys = ["Right", "Down", "ctrl+w", "Prior", "Return"]
+        run = run_interactive(Start(), keys)
         self.assertFalse(run.timed_out, "DOSBox hung")
         self.assertEqual(run.file("O.TXT"), TEST + RESET + b"\x1b[44;30;1m", "standard output")
         state = run.probe("S.TXT")
@@ -124,6 +177,7 @@ class InteractiveTest(unittest.TestCase):
         self.check_adapter(state, palette, border=1, blink=1)
         # The screen was cleared in the chosen background before the notice.
         self.assertEqual(state["screen_attributes"][-1], "17" * 80)
+        self.compare_with_emulated(run, Start(), keys)
 
     def test_cancel_puts_back_the_start(self):
         # DOSBox's video BIOS keeps reporting blinking in its state
@@ -132,12 +186,14 @@ class InteractiveTest(unittest.TestCase):
         # unlike on a VGA BIOS: this start keeps blinking on. Alt-B switches
         # it off in between.
         start = Start(palette=REVERSED, border=5, blink=1, loading=0)
-        run = run_interactive(start, ["Right", "ctrl+w", "Prior", "alt+b", "Escape"])
+        keys = ["Right", "ctrl+w", "Prior", "alt+b", "Escape"]
+        run = run_interactive(start, keys)
         self.assertFalse(run.timed_out, "DOSBox hung")
         self.assertEqual(run.file("O.TXT"), b"", "no escape sequence on cancel")
         state = run.probe("S.TXT")
         self.check_adapter(state, REVERSED, border=5, blink=1)
         self.assertEqual(state["screen_attributes"][-1], "07" * 80)
+        self.compare_with_emulated(run, start, keys)
 
     def test_dialogues(self):
         # The save dialogue: Enter on the settings line, Ctrl-E empties the
@@ -154,6 +210,7 @@ class InteractiveTest(unittest.TestCase):
                          b"Pigmento AH !1 R00 P000,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n")
         self.assertEqual(run.file("O.TXT"), TEST + RESET + b"\x1b[40;37m")
         self.check_adapter(run.probe("S.TXT"), DEFAULT_PALETTE, border=12, blink=1)
+        self.compare_with_emulated(run, Start(), keys)
         if run.has("ST.TXT"):
             # The deepest the stack went in this session; start-up zeroes it,
             # so what is still zero was never used.
