@@ -13,28 +13,37 @@ void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
   const uint64_t now = m.now_us();
   // The program asks again with no virtual time passed since it last asked:
   // it spins on input just as when the machine says it polls.
-  const bool pointer_seen = pointer_read_since_ask_;
   const bool idle = repeated || (asked_before_ && now == last_ask_us_);
   asked_before_ = true;
+  // A program that keeps asking for keys without reading the pointer (it
+  // polls the keyboard with nothing between, or asks several times over)
+  // does not look at the mouse now.
+  checks_without_pointer_ = pointer_read_since_ask_ ? 1 : checks_without_pointer_ + 1;
   pointer_read_since_ask_ = false;
+  const bool ignores_pointer =
+      checks_without_pointer_ > 1 && (repeated || checks_without_pointer_ >= kChecksIgnoringPointer);
 
   for (;;) {
+    if (holding_) {
+      // A click or hold is one event with its release: nothing else comes
+      // before the program has read the buttons released, unless it has
+      // stopped reading the pointer.
+      if (ignores_pointer) {
+        release(m);
+        continue;
+      }
+      break;
+    }
     if (m.now_us() < due_us_) {
       if (!idle) break;  // the program goes on; time moves by its own waits
       jump(m, due_us_);
     }
-    if (next_ == events_.size()) {
-      // A hold still running belongs to the script while the program reads
-      // the pointer.
-      if (holding_ && (pointer_seen || !repeated)) break;
-      throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
-    }
+    if (next_ == events_.size()) throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
     const Event& e = events_[next_];
     if (e.kind == Event::Kind::Pointer) {
-      if (repeated && !pointer_seen) {
-        // The program polls only the keyboard and will not read the
-        // pointer: the event would stall the script, so it is dropped.
-        if (holding_) release(m);
+      if (ignores_pointer) {
+        // The program will not read the pointer: the event would stall the
+        // script, so it is dropped.
         consume(m.now_us());
         continue;
       }

@@ -8,13 +8,15 @@
 //   reads the keyboard and finds it empty;
 // - `wait MS` makes the next event due MS after the one before it was
 //   offered; while the program merely polls (the machine says `repeated`, or
-//   it asks again with no time passed and nothing else read), virtual time
+//   it asks again with no virtual time passed), virtual time
 //   jumps to when the event is due instead of spinning;
 // - a click, hold or move is applied at the program's next pointer read; the
-//   buttons stay held for that many reads and read as released at the next;
+//   buttons stay held for that many reads and read as released at the next,
+//   and only then does the next event come;
 // - a pointer event is dropped when the program polls the keyboard
-//   repeatedly without reading the pointer: it would never be taken;
-// - with the script used up (and no hold running), the next keyboard check
+//   without reading the pointer (twice in a row with nothing between, or
+//   three times with other calls between): it would never be taken;
+// - with the script used up (and no button held), the next keyboard check
 //   that finds the buffer empty stops the run as "waiting", after any
 //   trailing wait has passed.
 #pragma once
@@ -56,6 +58,10 @@ class ScriptFeeder : public emu::MachineHost {
   bool asked_before_ = false;
   uint64_t last_ask_us_ = 0;
   bool pointer_read_since_ask_ = false;
+  uint32_t checks_without_pointer_ = 0;
+  // Keyboard checks in a row, none of them followed by a pointer read, after
+  // which the program is taken not to read the pointer.
+  static constexpr uint32_t kChecksIgnoringPointer = 3;
   bool holding_ = false;
   uint32_t reads_left_ = 0;
   uint16_t x_ = 0, y_ = 0;
