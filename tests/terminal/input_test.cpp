@@ -199,5 +199,18 @@ TEST(KeyDecoder, LinuxConsoleKeys) {
   }
 }
 
+TEST(KeyDecoder, BareAndUnknownTerminalTypesStillDecode) {
+  // libtickit aborts on a terminal type without cursor addressing unless
+  // the missing output strings are filled in.
+  for (const char* term : {"dumb", "no-such-terminal", "", "vt100"}) {
+    InputDecoder decoder(term);
+    auto events = decode(decoder, "a\x1b[A\r");
+    ASSERT_EQ(events.size(), 3u) << term;
+    EXPECT_EQ(events[0].key.code, 0x1E61) << term;
+    EXPECT_EQ(events[1].key.code, 0x4800) << term;
+    EXPECT_EQ(events[2].key.code, 0x1C0D) << term;
+  }
+}
+
 }  // namespace
 }  // namespace pigmento::terminal

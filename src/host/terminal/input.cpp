@@ -13,11 +13,17 @@ namespace {
 // libtickit 0.4.3 takes the terminfo key_mouse string (kmous=\E[< in recent
 // xterm entries) for a key prefix; SGR mouse reports then decode as a key
 // and stray characters. Hiding it lets its own mouse parser see them.
-const char* hide_key_mouse(const char* name, const char* value, void*) {
+//
+// libtickit also insists on output capabilities (cursor_address and more)
+// that a bare terminal type lacks, and aborts without them. Its output is
+// never used here, so a stand-in fills each missing one; key strings are
+// left as the terminal type has them.
+const char* adjust_terminfo(const char* name, const char* value, void*) {
   if (std::strcmp(name, "key_mouse") == 0) return nullptr;
+  if (value == nullptr && std::strncmp(name, "key_", 4) != 0) return "\x1b[m";
   return value;
 }
-const TickitTermBuilder::TickitTerminfoHook kTerminfoHook = {hide_key_mouse, nullptr};
+const TickitTermBuilder::TickitTerminfoHook kTerminfoHook = {adjust_terminfo, nullptr};
 
 void discard_output(TickitTerm*, const char*, size_t, void*) {}
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,8 +184,9 @@ int run_terminal(int argc, char** argv) {
 
   const ColourDepth depth = colour_depth();
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-  InputDecoder decoder(term_name());
-  TerminalHost host = interactive ? TerminalHost(session, decoder, depth)
+  std::optional<InputDecoder> decoder;
+  if (interactive) decoder.emplace(term_name());
+  TerminalHost host = interactive ? TerminalHost(session, *decoder, depth)
                                   : TerminalHost(config.ansi ? StdoutSink::kPassThrough : StdoutSink::kDiscard);
   machine.set_host(&host);
   emu::bind_machine(&machine);
