@@ -15,7 +15,6 @@ find_program(PIGMENTO_DOS_GXX NAMES g++ REQUIRED)
 find_program(PIGMENTO_DOS_GCC NAMES gcc REQUIRED)
 set(CMAKE_CXX_COMPILER ${PIGMENTO_DOS_GXX})
 set(CMAKE_ASM_COMPILER ${PIGMENTO_DOS_GCC})
-set(CMAKE_C_COMPILER ${PIGMENTO_DOS_GCC})
 find_program(CMAKE_LINKER NAMES ld REQUIRED)
 find_program(CMAKE_OBJCOPY NAMES objcopy REQUIRED)
 find_program(CMAKE_NM NAMES nm REQUIRED)
@@ -26,27 +25,31 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 get_filename_component(_pigmento_cmake_dir ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
 
-# Every C++ header wants gnu/stubs-32.h under -m16 and there is no 32-bit
-# libc on the build machine: the project's m16-include folder holds an empty
-# one. The PSP lies at DS:0000, so reads through address 0 are real reads
-# and must not become traps. -m16 defines the same macros as -m32 (__linux__
-# among them): PIGMENTO_DOS tells the DOS build apart.
-set(_pigmento_dos_flags
-  -m16 -march=i386 -Os
-  -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+# The flags live in variables that the DOS project applies with
+# add_compile_options and add_link_options, not in the cached
+# CMAKE_CXX_FLAGS: this file is read again at every configure, so a change
+# here reaches existing build folders too.
+#
+# -m16 -march=i386: 16-bit real-mode code for a 386.
+set(PIGMENTO_DOS_CPU_FLAGS -m16 -march=i386)
+# For C++ (and at the link, where link-time optimisation compiles):
+# freestanding, for size. The PSP lies at DS:0000, so reads through address
+# 0 are real reads and must not become traps. -m16 defines the same macros
+# as -m32 (__linux__ among them): PIGMENTO_DOS tells the DOS build apart.
+set(PIGMENTO_DOS_CXX_FLAGS
+  -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
   -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector
   -fomit-frame-pointer -ffunction-sections -fdata-sections
   -fno-pic -fno-pie -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mpreferred-stack-boundary=2 -flto -flto-partition=one -fno-inline-functions-called-once
   -g -DPIGMENTO_DOS=1)
-list(JOIN _pigmento_dos_flags " " _pigmento_dos_flags)
-set(CMAKE_CXX_FLAGS_INIT "${_pigmento_dos_flags} -isystem ${_pigmento_cmake_dir}/m16-include")
-set(CMAKE_C_FLAGS_INIT "${_pigmento_dos_flags} -isystem ${_pigmento_cmake_dir}/m16-include")
-set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
-# No build-type flags on top: the image is always built for size.
+# Every C++ header wants gnu/stubs-32.h under -m16 and there is no 32-bit
+# libc on the build machine: this folder holds an empty one.
+set(PIGMENTO_DOS_SYSTEM_INCLUDE ${_pigmento_cmake_dir}/m16-include)
+
+# No build-type flags: the image is always built for size.
 foreach(_config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
   set(CMAKE_CXX_FLAGS_${_config}_INIT "")
-  set(CMAKE_C_FLAGS_${_config}_INIT "")
   set(CMAKE_ASM_FLAGS_${_config}_INIT "")
 endforeach()
 
@@ -54,7 +57,7 @@ endforeach()
 # image about an eighth smaller; so the compiler driver links, which runs ld
 # with the LTO plugin. Into an ELF image at offset 100h, never with the
 # host's libgcc, which is 64-bit code (src/pc/dos/runtime.cpp has the helpers
-# the compiler calls). <LINK_FLAGS> carries the linker script.
+# the compiler calls). <LINK_FLAGS> carries the flags and the linker script.
 set(CMAKE_CXX_LINK_EXECUTABLE
   "<CMAKE_CXX_COMPILER> <FLAGS> -nostdlib -nostartfiles -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--oformat,elf32-i386 <LINK_FLAGS> <OBJECTS> -o <TARGET>")
 
