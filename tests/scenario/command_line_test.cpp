@@ -1,21 +1,18 @@
-// Command lines end to end: the whole program from start-up to its end on
-// an emulated PC, checked by what it leaves: standard output, the adapter,
-// the screen, written files and the exit status.
+// Command lines end to end: `pigmento --headless` from start-up to its end
+// on an emulated PC, checked by what it leaves: standard output, the
+// adapter, the screen, written files and the exit status.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/startup/program.h"
-#include "pc/emu/machine.h"
+#include "support/headless_runner.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using nlohmann::json;
+using pigmento::test::HeadlessRequest;
+using pigmento::test::HeadlessRun;
 
 const std::vector<int> BiosPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 const std::string TestText = " \x1B[1D";
@@ -25,8 +22,9 @@ const std::string Hand = TestText + Reset;  // what each colour hand-off writes 
 const std::string InvalidLine1 = "Ooops... Invalid Parameter! But don't worry...";
 const std::string InvalidLine2 = " Type `Pigmento`, and press Enter\x11\xD9.";
 
-// What one run left behind.
-struct Run {
+// What one run left behind, from the host's report.
+struct Outcome {
+  HeadlessRun host;
   int status = -1;
   std::string stdout_bytes;
   std::vector<int> palette;
@@ -44,76 +42,61 @@ struct Run {
       if (line.find(s) != std::string::npos) return true;
     return false;
   }
+  std::string file(const std::string& name) const {
+    return host.has_file(name) ? host.file(name) : "<missing>";
+  }
 };
+
+std::vector<std::string> words(const std::string& tail) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char ch : tail + " ") {
+    if (ch == ' ') {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  return out;
+}
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    disk_ = fs::temp_directory_path() /
-            (std::string("pigmento-cl-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(disk_);
-    fs::create_directories(disk_);
-  }
-  void TearDown() override { fs::remove_all(disk_); }
-
-  emu::MachineConfig config() const {
-    emu::MachineConfig c;
-    c.disk = disk_.string();
-    return c;
-  }
-
-  Run run(const std::string& tail) { return run(tail, config()); }
-
-  Run run(const std::string& tail, const emu::MachineConfig& config) {
-    emu::Machine machine(config);
-    machine.set_command_tail(tail.empty() ? std::string() : " " + tail);
-    emu::bind_machine(&machine);
-    Run r;
-    try {
-      app::program_main();
-    } catch (const emu::ProgramEnded& ended) {
-      r.status = ended.status;
-    }
-    emu::bind_machine(nullptr);
-    r.stdout_bytes.assign(machine.stdout_bytes().begin(), machine.stdout_bytes().end());
-    const auto view = machine.adapter();
-    r.palette.assign(view.palette, view.palette + 16);
-    r.border = view.border;
-    r.blink = view.blink;
-    r.palette_loading = view.palette_loading;
-    r.mode = view.mode;
-    r.rows = view.rows;
-    for (int row = 0; row < view.rows; ++row) {
-      std::string line;
-      for (int col = 0; col < 80; ++col) line += char(machine.text_memory()[(row * 80 + col) * 2]);
-      r.screen.push_back(line);
-    }
-    r.cursor = machine.cursor();
+  Outcome run(const std::string& tail, const json& machine = json::object(),
+          const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    HeadlessRequest request;
+    request.parameters = words(tail);
+    if (!machine.empty()) request.machine = machine;
+    request.files = files;
+    Outcome r;
+    r.host = pigmento::test::run_headless(request);
+    EXPECT_TRUE(r.host.report.is_object()) << tail << ": no report; stderr: " << r.host.err;
+    if (!r.host.report.is_object()) return r;
+    EXPECT_EQ(r.host.end(), "exit") << tail;
+    const json& report = r.host.report;
+    r.status = r.host.exit_status;
+    EXPECT_EQ(report.at("exit_status"), r.status) << tail;
+    r.stdout_bytes = r.host.stdout_bytes();
+    EXPECT_EQ(r.host.out, r.stdout_bytes) << tail << ": the host's standard output is DOS's";
+    const json& adapter = report.at("adapter");
+    r.palette = adapter.at("palette").get<std::vector<int>>();
+    r.border = adapter.at("border");
+    r.blink = adapter.at("blink");
+    r.palette_loading = adapter.at("palette_loading");
+    r.mode = adapter.at("mode");
+    r.rows = adapter.at("rows");
+    for (int row = 1; row <= int(report.at("screen").size()); ++row) r.screen.push_back(r.host.cp437_row(row));
+    r.cursor = {report.at("cursor").at(0), report.at("cursor").at(1)};
     return r;
   }
-
-  std::string file(const std::string& dos_name) const {
-    for (const auto& entry : fs::directory_iterator(disk_)) {
-      std::string upper = entry.path().filename().string();
-      for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-      if (upper == dos_name) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-      }
-    }
-    return "<missing>";
-  }
-
-  fs::path disk_;
 };
 
 std::string sgr(const std::string& body) { return "\x1B[" + body; }
 
 // The help screen's example, all four kinds of setting at once.
 TEST_F(CommandLineTest, TheHelpExampleAppliesColoursBlinkBorderAndPalette) {
-  const Run r = run("HI !0 R33 P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63");
+  const Outcome r = run("HI !0 R33 P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.stdout_bytes, Hand + sgr("47;30;1m"));
   EXPECT_FALSE(r.blink);
@@ -136,7 +119,7 @@ TEST_F(CommandLineTest, ColourParameters) {
       {"BOB CK", Hand + sgr("44;33;5;1m") + Hand + sgr("42;32;1m")},
   };
   for (const Case& c : cases) {
-    const Run r = run(c.tail);
+    const Outcome r = run(c.tail);
     EXPECT_EQ(r.status, 0) << c.tail;
     EXPECT_EQ(r.stdout_bytes, c.stdout_bytes) << c.tail;
     EXPECT_FALSE(r.screen_has("Ooops")) << c.tail;
@@ -147,7 +130,7 @@ TEST_F(CommandLineTest, InvalidParametersGetTheMessageAndAnOrderlyEnd) {
   const char* const cases[] = {"CKX", "IA", "A1", "0A", "#A", "T",  "R",   "P",  "!",
                                "$",   "ZZ", "x",  "!2", "!",  "Q1", "CQ",  "H@", "!x1"};
   for (const char* tail : cases) {
-    const Run r = run(tail);
+    const Outcome r = run(tail);
     EXPECT_EQ(r.status, 0) << tail;
     EXPECT_EQ(r.stdout_bytes, "") << tail;
     // Started with the cursor on row 2: an empty line, then the two lines.
@@ -158,7 +141,7 @@ TEST_F(CommandLineTest, InvalidParametersGetTheMessageAndAnOrderlyEnd) {
 }
 
 TEST_F(CommandLineTest, WhatCameBeforeAnInvalidParameterStaysApplied) {
-  const Run r = run("AP R7 ZZ R9");
+  const Outcome r = run("AP R7 ZZ R9");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.stdout_bytes, Hand + sgr("40;37;1m")) << "the colours were handed over first";
   EXPECT_EQ(r.border, 7) << "nothing after the invalid parameter is looked at";
@@ -172,7 +155,7 @@ TEST_F(CommandLineTest, BorderParameters) {
   } const cases[] = {{"R$3F", 63}, {"Rx", 0},  {"R300", 44}, {"R-1", 255}, {"R64", 64},
                      {"r5", 5},    {"R12 R3", 3}, {"R$ff", 255}};
   for (const Case& c : cases) {
-    const Run r = run(c.tail);
+    const Outcome r = run(c.tail);
     EXPECT_EQ(r.status, 0) << c.tail;
     EXPECT_EQ(r.border, c.border) << c.tail;
     EXPECT_EQ(r.palette, BiosPalette) << c.tail;
@@ -194,9 +177,13 @@ TEST_F(CommandLineTest, PaletteParameters) {
       {"R21 P7", {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 21},  // with the border in force
   };
   for (const Case& c : cases) {
-    const Run r = run(c.tail);
+    const Outcome r = run(c.tail);
     EXPECT_EQ(r.status, 0) << c.tail;
-    EXPECT_EQ(r.palette, c.palette) << c.tail;
+    // The value goes to the adapter unchanged; its palette registers keep
+    // six bits (the saved line keeps all eight, see SaveWritesTheCommandLineForm).
+    std::vector<int> held;
+    for (int v : c.palette) held.push_back(v & 63);
+    EXPECT_EQ(r.palette, held) << c.tail;
     EXPECT_EQ(r.border, c.border) << c.tail;
   }
 }
@@ -208,9 +195,7 @@ TEST_F(CommandLineTest, BlinkParameters) {
   } const cases[] = {{"!0", true, false},    {"!1", false, true}, {"!0xyz", true, false},
                      {"!0 !1", true, true},  {"!1 !0", true, false}};
   for (const Case& c : cases) {
-    emu::MachineConfig m = config();
-    m.blink = c.start_blink;
-    const Run r = run(c.tail, m);
+    const Outcome r = run(c.tail, {{"blink", c.start_blink}});
     EXPECT_EQ(r.status, 0) << c.tail;
     EXPECT_EQ(r.blink, c.blink) << c.tail;
   }
@@ -218,14 +203,12 @@ TEST_F(CommandLineTest, BlinkParameters) {
 
 TEST_F(CommandLineTest, ResetPutsBackTheBiosColoursAndKeepsTheScreen) {
   for (const char* tail : {"TT", "Tx", "tt"}) {
-    emu::MachineConfig m = config();
-    for (int i = 0; i < 16; ++i) m.palette[i] = uint8_t(63 - i);
-    m.border = 9;
-    m.blink = false;
-    m.cursor_column = 30;
-    m.cursor_row = 7;
-    m.cells.push_back({1, 3, 0x1E, 'K'});
-    const Run r = run(tail, m);
+    const json machine = {{"palette", {63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48}},
+                          {"border", 9},
+                          {"blink", false},
+                          {"cursor", {30, 7}},
+                          {"cells", {{1, 3, 0x1E, int('K')}}}};
+    const Outcome r = run(tail, machine);
     EXPECT_EQ(r.status, 0) << tail;
     EXPECT_EQ(r.palette, BiosPalette) << tail;
     EXPECT_EQ(r.border, 0) << tail;
@@ -237,10 +220,7 @@ TEST_F(CommandLineTest, ResetPutsBackTheBiosColoursAndKeepsTheScreen) {
 }
 
 TEST_F(CommandLineTest, AResetInFiftyRowsLeavesTwentyFive) {
-  emu::MachineConfig m = config();
-  m.rows = 50;
-  m.cursor_row = 40;
-  const Run r = run("TT", m);
+  const Outcome r = run("TT", {{"rows", 50}, {"cursor", {1, 40}}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.mode, 3);
   EXPECT_LE(r.cursor.second, 25) << "the cursor stays on the screen";
@@ -267,44 +247,34 @@ TEST_F(CommandLineTest, SaveWritesTheCommandLineForm) {
        "Pigmento R00 P000,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n"},
   };
   for (const Case& c : cases) {
-    emu::MachineConfig m = config();
-    m.border = 5;
-    const Run r = run(c.tail, m);
+    const Outcome r = run(c.tail, {{"border", 5}});
     EXPECT_EQ(r.status, 0) << c.tail;
-    EXPECT_EQ(file(c.file), c.line) << c.tail;
+    EXPECT_EQ(r.file(c.file), c.line) << c.tail;
   }
 }
 
 TEST_F(CommandLineTest, SaveOverwritesAnExistingFile) {
-  {
-    std::ofstream old(disk_ / "TINTS.BAT");
-    old << std::string(300, 'x');
-  }
-  const Run r = run("$TINTS.BAT");
+  const Outcome r = run("$TINTS.BAT", json::object(), {{"TINTS.BAT", std::string(300, 'x')}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(file("TINTS.BAT").size(), 79u) << "77 characters and the line end";
+  EXPECT_EQ(r.file("TINTS.BAT").size(), 79u) << "77 characters and the line end";
 }
 
 TEST_F(CommandLineTest, ASaveOntoAWriteProtectedDiskEndsWithRunTimeError150) {
-  emu::MachineConfig m = config();
-  m.read_only = true;
-  const Run r = run("R7 $A.BAT R9", m);
+  const Outcome r = run("R7 $A.BAT R9", {{"read_only", true}});
   EXPECT_EQ(r.status, 150);
   EXPECT_EQ(r.border, 7) << "applied before the save, nothing after it";
   EXPECT_EQ(r.row(2).substr(0, 31), "Runtime error 150 at 0000:0001.");
-  EXPECT_EQ(file("A.BAT"), "<missing>");
+  EXPECT_EQ(r.file("A.BAT"), "<missing>");
 }
 
 TEST_F(CommandLineTest, ASaveIntoAMissingDirectoryEndsWithRunTimeError3) {
-  const Run r = run("$NODIR\\A.BAT");
+  const Outcome r = run("$NODIR\\A.BAT");
   EXPECT_EQ(r.status, 3);
   EXPECT_TRUE(r.screen_has("Runtime error 3 at 0000:0001."));
 }
 
 TEST_F(CommandLineTest, WithoutAnAnsiDriverTheNoticeEndsTheRun) {
-  emu::MachineConfig m = config();
-  m.ansi = false;
-  const Run r = run("R7 CK R9", m);
+  const Outcome r = run("R7 CK R9", {{"ansi", false}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.stdout_bytes, TestText) << "the test text only: no reset, no SGR";
   EXPECT_EQ(r.border, 7) << "earlier parameters stay applied";
@@ -313,11 +283,7 @@ TEST_F(CommandLineTest, WithoutAnAnsiDriverTheNoticeEndsTheRun) {
 }
 
 TEST_F(CommandLineTest, RedirectedOutputTakesAllThreeTextsAndTheScreenNothing) {
-  emu::MachineConfig m = config();
-  m.stdout_mode = emu::MachineConfig::Stdout::Redirected;
-  m.cursor_column = 12;
-  m.cursor_row = 6;
-  const Run r = run("BO", m);
+  const Outcome r = run("BO", {{"stdout", "redirected"}, {"cursor", {12, 6}}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.stdout_bytes, Hand + sgr("44;33;1m"));
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(r.row(row), std::string(80, ' ')) << row;
@@ -325,23 +291,20 @@ TEST_F(CommandLineTest, RedirectedOutputTakesAllThreeTextsAndTheScreenNothing) {
 }
 
 TEST_F(CommandLineTest, WithoutAVgaOnlyTheMessage) {
-  emu::MachineConfig m = config();
-  m.adapter = emu::MachineConfig::Adapter::Ega;
-  m.border = 3;
-  const Run r = run("R9 $A.BAT", m);
+  const Outcome r = run("R9 $A.BAT", {{"adapter", "ega"}, {"border", 3}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.row(3).substr(0, 49), "Hmmm... I found that you do not have a VGA system");
   EXPECT_EQ(r.border, 3) << "no parameter was applied";
-  EXPECT_EQ(file("A.BAT"), "<missing>");
+  EXPECT_EQ(r.file("A.BAT"), "<missing>");
 }
 
 TEST_F(CommandLineTest, ASavedLineRunAsACommandLineGivesTheSameSettings) {
-  const Run first = run("R17 P0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,63 $S.BAT");
+  const Outcome first = run("R17 P0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,63 $S.BAT");
   ASSERT_EQ(first.status, 0);
-  std::string line = file("S.BAT");
+  std::string line = first.file("S.BAT");
   ASSERT_EQ(line.substr(0, 9), "Pigmento ");
   line = line.substr(9, line.size() - 11);  // the parameters, without the line end
-  const Run again = run(line);
+  const Outcome again = run(line);
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.border, 17);
   EXPECT_EQ(again.palette, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 63}));
