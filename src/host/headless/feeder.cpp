@@ -82,6 +82,9 @@ void ScriptFeeder::time_advanced(emu::Machine& m) {
   if (m.now_us() >= limit_us_) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
 }
 
+// Within a long wait of the program, the limit stops it at a frame.
+void ScriptFeeder::vertical_retrace(emu::Machine& m) { time_advanced(m); }
+
 void ScriptFeeder::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   if (on_stdout_) on_stdout_(data, count);
 }

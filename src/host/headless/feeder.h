@@ -18,7 +18,9 @@
 //   three times with other calls between): it would never be taken;
 // - with the script used up (and no button held), the next keyboard check
 //   that finds the buffer empty stops the run as "waiting", after any
-//   trailing wait has passed.
+//   trailing wait has passed;
+// - the run stops at the first vertical retrace or step of time that reaches
+//   the time limit.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,7 @@ class ScriptFeeder : public emu::MachineHost {
   void keyboard_empty(emu::Machine& m, bool repeated) override;
   void pointer_read(emu::Machine& m) override;
   void time_advanced(emu::Machine& m) override;
+  void vertical_retrace(emu::Machine& m) override;
   void stdout_written(emu::Machine& m, const uint8_t* data, size_t count) override;
 
  private:
