@@ -77,8 +77,10 @@ void set_screen(Board& board, const MachineConfig& config) {
       board.memory.write(a + 1, config.attribute);
     }
   }
+  // Overrides may also name rows of the memory behind the screen.
+  const int memory_rows = int(TextMemorySize) / (columns * 2);
   for (const MachineConfig::Cell& cell : config.cells) {
-    if (cell.column < 1 || cell.column > columns || cell.row < 1 || cell.row > rows) continue;
+    if (cell.column < 1 || cell.column > columns || cell.row < 1 || cell.row > memory_rows) continue;
     const uint32_t a = video::cell_address(board, 0, cell.column - 1, cell.row - 1);
     if (cell.character >= 0) board.memory.write(a, uint8_t(cell.character));
     board.memory.write(a + 1, cell.attribute);
@@ -152,25 +154,32 @@ MachineConfig take_snapshot(const Board& board) {
   c.cursor_column = (position & 0xFF) + 1;
   c.cursor_row = (position >> 8) + 1;
 
-  // The screen: the commonest attribute of the blanks as the base, every
-  // other cell an override.
+  // Text memory: the commonest attribute of the screen's blanks as the
+  // base, and every cell that differs from what start-up puts there as an
+  // override (blanks in the base on the screen, blanks on light grey behind
+  // it, as the mode set leaves them).
   const int columns = board.columns(), rows = board.rows();
+  const int memory_rows = int(TextMemorySize) / (columns * 2);
+  auto cell_at = [&](int column, int row) {
+    const uint32_t a = video::cell_address(board, 0, column, row);
+    return std::pair<uint8_t, uint8_t>{board.memory.read(a), board.memory.read(a + 1)};
+  };
   std::map<uint8_t, int> counts;
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
-      const uint32_t a = video::cell_address(board, 0, column, row);
-      if (board.memory.read(a) == ' ') ++counts[board.memory.read(a + 1)];
+      const auto [ch, attribute] = cell_at(column, row);
+      if (ch == ' ') ++counts[attribute];
     }
   c.attribute = 0x07;
   int best = 0;
   for (const auto& [attribute, n] : counts)
     if (n > best) best = n, c.attribute = attribute;
   c.cells.clear();
-  for (int row = 0; row < rows; ++row)
+  for (int row = 0; row < memory_rows; ++row)
     for (int column = 0; column < columns; ++column) {
-      const uint32_t a = video::cell_address(board, 0, column, row);
-      const uint8_t ch = board.memory.read(a), attribute = board.memory.read(a + 1);
-      if (ch == ' ' && attribute == c.attribute) continue;
+      const auto [ch, attribute] = cell_at(column, row);
+      const uint8_t base = row < rows ? c.attribute : 0x07;
+      if (ch == ' ' && attribute == base) continue;
       c.cells.push_back(MachineConfig::Cell{column + 1, row + 1, attribute, ch == ' ' ? -1 : ch});
     }
 

@@ -8,7 +8,8 @@ namespace emu {
 
 namespace {
 
-constexpr uint8_t EnhancedPrefix = 0xE0;  // character of the grey keys on an enhanced keyboard
+constexpr uint8_t EnhancedPrefix = 0xE0;
+constexpr uint64_t NoCheck = ~uint64_t(0);  // character of the grey keys on an enhanced keyboard
 
 // The standard functions (00h, 01h) give the grey keys as the classic
 // keyboard did: character 0 instead of E0h.
@@ -39,6 +40,7 @@ uint16_t wait_for_key(Board& board) {
   }
   const uint16_t key = board.keyboard.keys.front();
   board.keyboard.keys.pop_front();
+  board.keyboard.last_empty_check = NoCheck;  // a key came: the program is not polling
   return key;
 }
 
@@ -64,6 +66,7 @@ void check_key(Call& call, bool enhanced) {
     return;
   }
   const uint16_t key = board.keyboard.keys.front();
+  board.keyboard.last_empty_check = NoCheck;
   call.r.ax = enhanced ? key : standard(key);
   call.set_zero(false);
 }

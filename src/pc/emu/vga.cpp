@@ -52,10 +52,14 @@ bool Vga::port_out(uint16_t port, uint8_t value) {
       // The flip-flop alternates index and data; bit 5 of the index says
       // whether the display takes its colours from the palette (1) or the
       // palette is being loaded and the screen shows the overscan (0).
+      // The palette registers take values only while the display does not
+      // use them (bit 5 clear), as on IBM's VGA.
       if (!ac_data_next_) {
         ac_index_ = value & 0x3F;
-      } else if ((ac_index_ & 0x1F) <= AcColourSelect) {
-        ac_[ac_index_ & 0x1F] = (ac_index_ & 0x1F) < 0x10 ? uint8_t(value & 0x3F) : value;
+      } else if (const uint8_t reg = ac_index_ & 0x1F; reg < 0x10) {
+        if ((ac_index_ & AcPaletteSource) == 0) ac_[reg] = value & 0x3F;
+      } else if (reg <= AcColourSelect) {
+        ac_[reg] = value;
       }
       ac_data_next_ = !ac_data_next_;
       return true;

@@ -1,0 +1,121 @@
+// The virtual clock: retrace polls, waits, time of day, host hooks.
+#include "emu_fixture.h"
+#include "pc/emu/clock.h"
+
+namespace emu_test {
+namespace {
+
+constexpr uint16_t Status = 0x3DA;
+constexpr uint8_t Retrace = 0x08;
+
+void wait_retrace_edge() {
+  while (!(pc::port_in(Status) & Retrace)) {
+  }
+  while (pc::port_in(Status) & Retrace) {
+  }
+}
+
+TEST_F(MachineTest, RetracePollLoopCostsOneFrameWithoutSpinning) {
+  RecordingHost host;
+  m().set_host(&host);
+  wait_retrace_edge();  // align: just after a retrace
+  const uint64_t start = m().now_us();
+  const uint64_t frames = m().frames();
+  int reads = 0;
+  while (!(pc::port_in(Status) & Retrace)) ++reads;
+  while (pc::port_in(Status) & Retrace) ++reads;
+  EXPECT_LE(reads, 3) << "each poll loop costs one jump of the clock, not a spin";
+  EXPECT_EQ(m().frames(), frames + 1);
+  const uint64_t frame_us = 1000000 / 70;
+  EXPECT_NEAR(double(m().now_us() - start), double(frame_us), 2.0);
+  EXPECT_EQ(host.retraces, int(m().frames())) << "one hook call per retrace";
+  m().set_host(nullptr);
+}
+
+TEST_F(MachineTest, RetraceBitFollowsTheClockAndOtherCallsDoNotJump) {
+  EXPECT_NE(pc::port_in(Status) & Retrace, 0) << "frame 0 starts with its retrace";
+  m().advance_to(1000);
+  pc::peek(0x40, 0x49);  // something else between the reads: no poll
+  EXPECT_EQ(pc::port_in(Status) & (Retrace | 1), 0);
+  pc::peek(0x40, 0x49);
+  EXPECT_EQ(pc::port_in(Status) & Retrace, 0);
+  EXPECT_EQ(m().now_us(), 1000u);
+  EXPECT_EQ(pc::port_in(Status) & Retrace, Retrace) << "a repeated read jumps to the next retrace";
+  EXPECT_EQ(m().now_us(), emu::frame_start_us(1));
+  pc::peek(0x40, 0x49);
+  EXPECT_EQ(pc::port_in(Status) & 0x01, 0x01) << "display inactive during the retrace";
+  EXPECT_EQ(pc::port_in(Status) & Retrace, 0) << "polling for the end of the retrace jumps to it";
+  EXPECT_EQ(m().now_us(), emu::frame_start_us(1) + emu::RetraceUs);
+}
+
+TEST_F(MachineTest, SystemWaitAdvancesTheClockAndCountsFrames) {
+  RecordingHost host;
+  m().set_host(&host);
+  pc::Regs r;
+  r.ax = 0x8600;
+  r.cx = 0x000F;
+  r.dx = 0x4240;  // 1 000 000 us
+  pc::interrupt(pc::Vector::SystemServices, r);
+  EXPECT_FALSE(r.carry());
+  EXPECT_EQ(m().now_us(), 1000000u);
+  EXPECT_EQ(m().frames(), 70u);
+  EXPECT_EQ(host.retraces, 70);
+  EXPECT_EQ(host.advances, 1);
+  m().set_host(nullptr);
+}
+
+TEST_F(MachineTest, TimeOfDayIsTheStartTimePlusVirtualTime) {
+  emu::MachineConfig c;
+  c.time_hundredths = ((23u * 60 + 59) * 60 + 59) * 100 + 90;  // 23:59:59.90
+  start(c);
+  pc::Regs r = dos(0x2C00);
+  EXPECT_EQ(r.cx, 0x173B);
+  EXPECT_EQ(r.dx, 0x3B5A);
+  m().advance_to(250000);  // 0.25 s later: past midnight
+  r = dos(0x2C00);
+  EXPECT_EQ(r.cx, 0x0000);
+  EXPECT_EQ(r.dh(), 0);
+  EXPECT_EQ(r.dl(), 15);
+  EXPECT_EQ(pc::peek_word(0x40, 0x6C), 2) << "the BIOS tick count follows: 0.15 s is two ticks";
+}
+
+TEST_F(MachineTest, VersionAndProgramPrefix) {
+  EXPECT_EQ(dos(0x3000).ax, 0x0005);
+  m().set_command_tail(" HI !0");
+  const uint16_t psp = dos(0x6200).bx;
+  EXPECT_EQ(pc::peek(psp, 0x80), 6);
+  char tail[7] = {};
+  pc::copy_from_far(tail, psp, 0x81, 6);
+  EXPECT_STREQ(tail, " HI !0");
+  EXPECT_EQ(pc::peek(psp, 0x87), 0x0D);
+  EXPECT_EQ(pc::peek_word(psp, 0), 0x20CD);
+}
+
+TEST_F(MachineTest, ProgramEndThrowsWithTheStatus) {
+  try {
+    dos(0x4C07);
+    FAIL() << "4Ch returned";
+  } catch (const emu::ProgramEnded& e) {
+    EXPECT_EQ(e.status, 7);
+  }
+  EXPECT_TRUE(m().program_ended());
+  EXPECT_EQ(m().exit_status(), 7);
+  start();
+  EXPECT_THROW(pc::end_program(0), emu::ProgramEnded);
+  EXPECT_EQ(m().exit_status(), 0);
+}
+
+TEST_F(MachineTest, FarMemoryCopiesWrapInTheSegmentAndOverlapLikeMemmove) {
+  for (uint16_t i = 0; i < 8; ++i) pc::poke(0x2000, uint16_t(0xFFFC + i), uint8_t(i + 1));
+  EXPECT_EQ(pc::peek(0x2000, 0x0003), 8) << "offsets wrap within the segment";
+  EXPECT_EQ(pc::peek(0x1FFF, 0x0010), pc::peek(0x2000, 0x0000)) << "segment x 16 + offset";
+  pc::copy_far(0x2000, 0xFFFD, 0x2000, 0xFFFC, 4);
+  EXPECT_EQ(pc::peek(0x2000, 0xFFFD), 1);
+  EXPECT_EQ(pc::peek(0x2000, 0x0000), 4);
+  pc::poke_word(pc::TextVideoSegment, 8000, 0x1E41);
+  EXPECT_EQ(m().text_memory()[8000], 0x41);
+  EXPECT_EQ(m().text_memory()[8001], 0x1E);
+}
+
+}  // namespace
+}  // namespace emu_test
