@@ -5,7 +5,8 @@ PROBE.COM and the redirected standard output.
   test_interactive.py [-v]                  the tests
   test_interactive.py --screenshot FILE.png  a picture of the main screen
 
-Without a display the script starts itself again under xvfb-run.
+The script starts itself again under xvfb-run, so that DOSBox's window
+never lands on a real display.
 """
 import atexit
 import json
@@ -242,7 +243,8 @@ if __name__ == "__main__":
     if reason:
         print(reason)
         raise SystemExit(dosbox.SKIP_CODE)
-    if not os.environ.get("DISPLAY"):
+    if not os.environ.get("PIGMENTO_UNDER_XVFB"):
+        os.environ["PIGMENTO_UNDER_XVFB"] = "1"
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
                                sys.executable, *sys.argv])
     if len(sys.argv) == 3 and sys.argv[1] == "--screenshot":

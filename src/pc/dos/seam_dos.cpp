@@ -45,7 +45,9 @@ extern "C" char pc_int_10[], pc_int_15[], pc_int_16[], pc_int_21[], pc_int_33[];
 uint16_t stub;  // the stub to call, a global for the same reason as es_in
 
 // Calls the stub with the registers. EBP carries the stub's address and is
-// saved around the call: some BIOSes change BP.
+// saved around the call: some BIOSes change BP. A handler that returns with
+// RETF 2 instead of IRET hands back its own flags: the direction flag is
+// cleared again, as the compiled code expects.
 void raise(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si, uint16_t& di) {
   uint16_t a = ax, b = bx, c = cx, d = dx, s = si, i = di;
   asm volatile(
@@ -55,6 +57,7 @@ void raise(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si,
       "callw *%%bp\n\t"
       "pushfw\n\t"
       "popw %[flags]\n\t"
+      "cld\n\t"
       "movw %%es, %[es_out]\n\t"
       "pushw %%ds\n\t"
       "popw %%es\n\t"
