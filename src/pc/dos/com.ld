@@ -7,7 +7,7 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 /* Bytes of stack at the top of the program's memory. */
-STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 0x2000;
+PROVIDE(STACK_SIZE = 0x2000);    /* --defsym=STACK_SIZE=N overrides it */
 
 SECTIONS
 {
