@@ -348,8 +348,10 @@ TEST_F(LineEditorTest, DelAfterFullFieldKeepsBracket) {
   EditResult r = edit("abc", "End Del Enter", 3);
   EXPECT_EQ(r.text, "abc");
   EXPECT_EQ(field(3), "[abc]");
+  // The cell after an unbracketed field belongs to someone else.
+  machine_.poke(0xB800, uint16_t((Row - 1) * 160 + (Column + 1) * 2), 'Z');
   r = edit("12", "End Del Del Enter", 2, false);
-  EXPECT_EQ(screen(Column, 3), "12 ") << "the cell after an unbracketed field is not the field's";
+  EXPECT_EQ(screen(Column, 3), "12Z");
 }
 
 // Deleting from a text that ran over the bracket puts the bracket back.

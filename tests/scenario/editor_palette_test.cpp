@@ -71,7 +71,10 @@ TEST_P(PaletteEditor, LeavesPalette) {
   const PaletteCase& c = GetParam();
   HeadlessRun run = run_events(c.events);
   ASSERT_EQ(run.end(), "waiting") << describe(run);
-  EXPECT_EQ(palette(run), c.expected);
+  // The table shows the bytes; the adapter's registers keep their low six bits.
+  std::vector<int> in_adapter = c.expected;
+  for (int& v : in_adapter) v &= 0x3F;
+  EXPECT_EQ(palette(run), in_adapter);
   EXPECT_EQ(adapter(run).at("border"), 0);
   for (int r = 0; r < 16; ++r)
     EXPECT_EQ(cells(run, 17 + 4 * r, 28, 3), value_text(c.expected[size_t(r)])) << "register " << r;

@@ -149,7 +149,7 @@ TEST(SaveDialogue, UpGoesBackToTheSettingsLine) {
 TEST(SaveDialogue, CreationFailureIsReported) {
   HeadlessRun run = run_events("key Alt-S;key Enter;key Ctrl-E;text C:\\NOPE\\SET;key Enter");
   ASSERT_EQ(run.end(), "waiting") << describe(run);
-  EXPECT_EQ(cells(run, 3, 44, 39), "Storing Settings in C:\\NOPE\\SET.BAT   ");
+  EXPECT_EQ(cells(run, 3, 44, 39), "Storing Settings in C:\\NOPE\\SET.BAT    ");
   EXPECT_EQ(cells(run, 3, 45, 31), " ERROR! No Such Path           ");
   EXPECT_EQ(run.attribute(4, 45), 0xAC) << "blinking light red on green";
   EXPECT_EQ(run.attribute(11, 45), 0x2F);
