@@ -115,8 +115,9 @@ TEST_F(TimeTest, RandomBelowStaysInRangeAndCoversIt) {
       ASSERT_LT(r, n);
       ++seen[r];
     }
-    if (n <= 7)
+    if (n <= 7) {
       for (uint16_t v = 0; v < n; ++v) EXPECT_GT(seen[v], 100) << "value " << v << " of " << n;
+    }
   }
 }
 
