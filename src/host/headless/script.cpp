@@ -149,7 +149,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
     else if (args[0] == "right") event.buttons = 2;
     else if (args[0] == "both" && !hold) event.buttons = 3;
     else fail("`" + verb + "`: unknown button \"" + args[0] + "\" (" + form + ")");
-    uint64_t col, row, polls = 1;
+    uint64_t col = 0, row = 0, polls = 1;
     if (!parse_number(args[1], 80, col) || col < 1) fail("`" + verb + "`: the column must be 1 to 80, not \"" + args[1] + "\"");
     if (!parse_number(args[2], 50, row) || row < 1) fail("`" + verb + "`: the row must be 1 to 50, not \"" + args[2] + "\"");
     if (hold && (!parse_number(args[3], kMaxPolls, polls) || polls < 1))
@@ -161,7 +161,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
     events.push_back(event);
   } else if (verb == "move") {
     if (args.size() != 2) fail("`move` takes COL ROW");
-    uint64_t col, row;
+    uint64_t col = 0, row = 0;
     if (!parse_number(args[0], 80, col) || col < 1) fail("`move`: the column must be 1 to 80, not \"" + args[0] + "\"");
     if (!parse_number(args[1], 50, row) || row < 1) fail("`move`: the row must be 1 to 50, not \"" + args[1] + "\"");
     event.kind = Event::Kind::Pointer;
@@ -169,7 +169,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
     event.y = uint16_t((row - 1) * 8);
     events.push_back(event);
   } else if (verb == "wait") {
-    uint64_t ms;
+    uint64_t ms = 0;
     if (args.size() != 1 || !parse_number(args[0], kMaxWaitMs, ms))
       fail("`wait` takes a number of milliseconds");
     event.kind = Event::Kind::Wait;
