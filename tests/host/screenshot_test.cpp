@@ -56,7 +56,8 @@ class ScreenshotTest : public ::testing::Test {
     s_.adapter.rows = 25;
     s_.adapter.refresh = true;
     s_.adapter.char_height = 16;
-    s_.adapter.cursor_shape = 0x2000;  // no cursor
+    s_.adapter.cursor_start = 0x20;  // no cursor
+    s_.adapter.palette_source = true;
     // A DAC whose entry i is (i, 63 - i, i / 2) for the 64 colours.
     for (int i = 0; i < 256; ++i) {
       s_.dac[size_t(i) * 3] = uint8_t(i & 63);
@@ -153,10 +154,13 @@ TEST_F(ScreenshotTest, StartAddressAndPresetRowScanSelectWhatIsShown) {
 TEST_F(ScreenshotTest, RefreshOffIsBlack) {
   s_.adapter.border = 15;
   put(1, 1, 0xDB, 0x0F);
-  s_.adapter.refresh = false;
-  const Image img = shoot();
-  for (auto [x, y] : {std::pair{0, 0}, in_cell(1, 1, 0, 0), {400, 300}})
-    EXPECT_EQ(img.at(x, y), (std::array<uint8_t, 3>{0, 0, 0}));
+  for (const bool palette_to_cpu : {false, true}) {
+    s_.adapter.refresh = palette_to_cpu;
+    s_.adapter.palette_source = !palette_to_cpu;
+    const Image img = shoot();
+    for (auto [x, y] : {std::pair{0, 0}, in_cell(1, 1, 0, 0), {400, 300}})
+      EXPECT_EQ(img.at(x, y), (std::array<uint8_t, 3>{0, 0, 0})) << palette_to_cpu;
+  }
 }
 
 TEST_F(ScreenshotTest, FiftyRowsUseTheEightByEightFont) {
@@ -175,8 +179,9 @@ TEST_F(ScreenshotTest, FiftyRowsUseTheEightByEightFont) {
 }
 
 TEST_F(ScreenshotTest, CursorIsDrawnInItsVisiblePhase) {
-  s_.adapter.cursor_shape = 0x0E0F;
-  s_.cursor = {5, 3};
+  s_.adapter.cursor_start = 14;
+  s_.adapter.cursor_end = 15;
+  s_.adapter.cursor_location = 2 * 80 + 4;  // column 5, row 3
   put(5, 3, ' ', 0x0A);
   const Image img = shoot();
   auto [x, y] = in_cell(5, 3, 0, 14);

@@ -9,7 +9,8 @@
 // bit 7 blinks the character instead of brightening the background; the
 // picture shows the phase in which the character is visible. Around the text
 // area the overscan register's DAC colour fills the border. With screen
-// refresh off the monitor is black.
+// refresh off, or the attribute controller's palette given to the CPU
+// (index bit 5 clear), the monitor is black.
 #include <png.h>
 
 #include <stdexcept>
@@ -47,18 +48,19 @@ void write_screenshot(const ScreenState& s, const std::string& path) {
   const int height = text_lines + 2 * kBorder;
   std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3, 0);
 
-  if (a.refresh && !s.text.empty()) {
+  if (a.refresh && a.palette_source && !s.text.empty()) {
     const Rgb border = dac_colour(s, a.border);
     for (size_t i = 0; i < pixels.size(); i += 3) {
       pixels[i] = border.r;
       pixels[i + 1] = border.g;
       pixels[i + 2] = border.b;
     }
-    // The cursor, in its visible phase: CH bit 5 switches it off.
-    const int cursor_start = (a.cursor_shape >> 8) & 0x1F;
-    const int cursor_end = a.cursor_shape & 0x1F;
-    const bool cursor_on = (a.cursor_shape & 0x2000) == 0 && cursor_start <= cursor_end;
-    const unsigned cursor_cell = unsigned((s.cursor.second - 1) * kColumns + (s.cursor.first - 1));
+    // The CRT controller's cursor, in its visible phase: bit 5 of the
+    // cursor start register switches it off.
+    const int cursor_start = a.cursor_start & 0x1F;
+    const int cursor_end = a.cursor_end & 0x1F;
+    const bool cursor_on = (a.cursor_start & 0x20) == 0 && cursor_start <= cursor_end;
+    const unsigned cursor_cell = a.cursor_location % 16384u;
 
     Rgb colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = dac_colour(s, uint8_t(a.palette[i] & 63));
