@@ -40,8 +40,10 @@ Run run_once(const fs::path& dir) {
   const fs::path report = dir / "report.json";
   {
     std::ofstream out(script);
-    out << "# the intro runs in full, then the loop waits\n"
-        << "wait " << (6000 + WaitMs) << "\n"
+    out << "# the intro runs in full; Home starts the loop's work, which then waits\n"
+        << "wait 6000\n"
+        << "key Home\n"
+        << "wait " << WaitMs << "\n"
         << "key Esc\n";
   }
   const pid_t pid = fork();
