@@ -6,7 +6,8 @@
    it). The compiled code expects DS = ES = SS, a 32-bit ESP with its top
    half zero, the direction flag clear, .bss zeroed and the global
    constructors run. Its functions are entered with CALLL and return with
-   RETL (32-bit return addresses). */
+   RETL (32-bit return addresses). An older processor or too little memory
+   ends the program with a message. */
 
         .code16
         .section .text.start, "ax"
@@ -16,6 +17,32 @@ _start:
         movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
+
+        /* A 386 or later, before the first 32-bit instruction. FLAGS bits
+           12-15 cannot be cleared on an 8086 or 80186 and cannot be set on
+           an 80286 in real mode. Only 8086 instructions up to here. */
+        pushfw
+        popw    %dx                 /* FLAGS as they were */
+        movw    %dx, %ax
+        andw    $0x0fff, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xf000, %ax
+        cmpw    $0xf000, %ax
+        je      .Lno_386
+        movw    %dx, %ax
+        orw     $0xf000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        pushw   %dx
+        popfw
+        testw   $0xf000, %ax
+        jz      .Lno_386
+        movw    %cs, %ax
 
         /* PSP:0002 holds the first segment beyond the memory DOS gave us. */
         movw    0x0002, %bx
@@ -64,7 +91,18 @@ _start:
         movw    $0x4c08, %ax        /* status 8: insufficient memory */
         int     $0x21
 
+.Lno_386:
+        pushw   %dx                 /* the FLAGS found at start */
+        popfw
+        movw    $.Lno_386_text, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4c01, %ax
+        int     $0x21
+
 .Lno_memory_text:
         .ascii  "Not enough memory\r\n$"
+.Lno_386_text:
+        .ascii  "This program needs a 386 or later\r\n$"
 
         .section .note.GNU-stack, "", @progbits
