@@ -215,3 +215,43 @@ TEST(Reset, KeepsTheChosenBlink) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace editor_test;
+
+// A click on a value cell opens the field on that register without the
+// prompt; a click on the help panel's palette line opens it on register 0.
+struct ClickCase {
+  const char* name;
+  const char* click;
+  int register_number;
+};
+const ClickCase kPaletteClicks[] = {
+    {"value_cell_of_register_15", "click left 78 28", 15},
+    {"first_column_of_register_15", "click left 77 28", 15},
+    {"value_cell_of_register_3", "click right 29 28", 3},
+    {"help_panel_palette_line", "click left 10 35", 0},
+};
+
+class PaletteClick : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(PaletteClick, OpensTheFieldOnTheRegister) {
+  const ClickCase& c = GetParam();
+  // Z ends the intro, which reads no pointer, and only buzzes.
+  HeadlessRun open = run_events(std::string("key Z;") + c.click);
+  ASSERT_EQ(open.end(), "waiting") << describe(open);
+  EXPECT_EQ(open.attribute(17 + 4 * c.register_number, 28), 0x1F) << "the field is open";
+  EXPECT_NE(cells(open, 66, 10, 14), "Which palette ") << "no prompt";
+  EXPECT_EQ(cells(open, 66, 4, 14), "EDITTING HELP:");
+
+  HeadlessRun typed = run_events(std::string("key Z;") + c.click + ";key Ctrl-E;text 9;key Enter");
+  ASSERT_EQ(typed.end(), "waiting") << describe(typed);
+  EXPECT_EQ(palette(typed).at(size_t(c.register_number)), 9);
+  EXPECT_EQ(count_clicks(typed), 2) << "the click of Z and of the typed digit; the mouse makes none";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PaletteClick, ::testing::ValuesIn(kPaletteClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
