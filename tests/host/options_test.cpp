@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "host/headless/session.h"
@@ -43,6 +44,7 @@ TEST(HostOptions, Refused) {
   } cases[] = {
       {{"--report", "-"}, "--report - is not allowed"},
       {{"--screenshot", "-"}, "--screenshot - is not allowed"},
+      {{"--machine", "-"}, "--machine - is not allowed"},
       {{"--input", "a", "--keys", "key Esc"}, "--input and --keys cannot both be given"},
       {{"--max-ms"}, "--max-ms needs a value"},
       {{"--max-ms", "ten"}, "--max-ms takes a number of milliseconds"},
@@ -62,6 +64,15 @@ TEST(HostOptions, Refused) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(HostCommand, ScriptFromStandardInput) {
+  const std::string command = std::string("printf 'key Space\\nwait 1000\\n' | ") + PIGMENTO_BINARY +
+                              " --headless --input - >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const std::string bad = std::string("printf 'key Nope\\n' | ") + PIGMENTO_BINARY +
+                          " --headless --input - 2>&1 | grep -q 'standard input:1: unknown key name'";
+  EXPECT_EQ(std::system(bad.c_str()), 0);
 }
 
 TEST(CommandTail, ParametersJoinedWithSingleBlanksInCodePage437) {

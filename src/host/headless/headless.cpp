@@ -34,6 +34,13 @@ class Binding {
 };
 
 std::string read_text_file(const std::string& path) {
+  if (path == "-") {  // the script from standard input
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
+    return text;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw OptionError(path + ": cannot be read");
   std::ostringstream s;
@@ -90,6 +97,7 @@ Options parse_options(const std::vector<std::string>& args) {
     throw OptionError("--report - is not allowed: standard output is the DOS standard output");
   if (o.screenshot && *o.screenshot == "-")
     throw OptionError("--screenshot - is not allowed: standard output is the DOS standard output");
+  if (o.machine && *o.machine == "-") throw OptionError("--machine - is not allowed: give a file");
   if (o.input && o.keys) throw OptionError("--input and --keys cannot both be given");
   o.parameters.assign(args.begin() + std::ptrdiff_t(i), args.end());
   return o;
@@ -181,7 +189,9 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
                                     "\"disk\": " + input.machine.disk + " is not a directory");
       }
     }
-    if (options.input) input.events = parse_script(read_text_file(*options.input), *options.input);
+    if (options.input)
+      input.events = parse_script(read_text_file(*options.input),
+                                  *options.input == "-" ? "standard input" : *options.input);
     if (options.keys) input.events = parse_inline_script(*options.keys);
   } catch (const std::runtime_error& e) {  // OptionError, MachineFileError, ScriptError
     std::fprintf(err, "pigmento: %s\n", e.what());
