@@ -6,6 +6,7 @@ Where DOSBox is not what a VGA BIOS is, the check is left out or narrowed,
 with the reason beside it."""
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -61,6 +62,8 @@ class DifferentialTest(unittest.TestCase):
     def test_emulated_pc_and_dosbox_agree(self):
         self.assertFalse(self.dos.timed_out, "DOSBox hung")
         work = Path(tempfile.mkdtemp(prefix="headless-", dir=os.environ.get("PIGMENTO_DOS_WORK")))
+        if not os.environ.get("PIGMENTO_DOS_KEEP"):
+            self.addCleanup(shutil.rmtree, work, True)
         for index, case in enumerate(CASES):
             with self.subTest(case.name, args=case.args):
                 folder = self.dos.drive / f"C{index}"

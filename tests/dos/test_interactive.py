@@ -14,6 +14,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -138,13 +139,13 @@ def run_headless(start: Start, keys, disk: Path):
 class InteractiveTest(unittest.TestCase):
     def compare_with_emulated(self, run, start, keys):
         """What DOSBox shows must be what the emulated PC shows."""
-        work = Path(os.environ.get("PIGMENTO_DOS_WORK") or "/tmp")
-        disk = work / f"headless-{os.getpid()}-{time.monotonic_ns()}"
+        work = Path(tempfile.mkdtemp(prefix="headless-", dir=os.environ.get("PIGMENTO_DOS_WORK")))
+        if not os.environ.get("PIGMENTO_DOS_KEEP"):
+            self.addCleanup(shutil.rmtree, work, True)
+        disk = work / "c"
         report = run_headless(start, keys, disk)
         if report is None:
             return  # no Linux build to compare with
-        if not os.environ.get("PIGMENTO_DOS_KEEP"):
-            atexit.register(shutil.rmtree, disk, True)
         state = run.probe("S.TXT")
         self.assertEqual(report["end"], "exit")
         self.assertEqual(report["stdout"].encode("latin-1"), run.file("O.TXT"), "standard output")
