@@ -133,7 +133,10 @@ void TerminalSession::give_back() {
 
 void TerminalSession::suspend_process() {
   give_back();
-  raise(SIGTSTP);  // default action now: stop here until SIGCONT
+  // SIGSTOP rather than SIGTSTP again: the kernel drops SIGTSTP for a
+  // process group that no shell with job control looks after, and the
+  // user asked to stop all the same.
+  raise(SIGSTOP);  // here until SIGCONT
   take();
   g_resized = 1;  // redraw everything
 }

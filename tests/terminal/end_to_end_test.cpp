@@ -1,0 +1,362 @@
+// `pigmento` as a Linux user runs it: in a terminal (a tmux pane), with
+// the machine kept between runs in a private state folder. The chart
+// appears, keys and clicks work, Enter and Esc give the terminal back in
+// the right colours, the machine file carries the adapter across runs,
+// signals give the terminal back, a small terminal is refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace pigmento::terminal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_command;
+using testing::shell_quote;
+using testing::TmuxSession;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The colours in force where `marker` stands on a screen captured with its
+// SGR sequences (tmux sends only the changes, across lines too).
+struct Pen {
+  int fg = -1, bg = -1;  // ANSI colour; -1 the terminal's default
+  bool bold = false;
+};
+Pen pen_at(const std::string& screen, const std::string& marker) {
+  Pen pen;
+  size_t end = screen.find(marker);
+  if (end == std::string::npos) return pen;
+  std::string before = screen.substr(0, end);
+  std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(before.begin(), before.end(), sgr); it != std::sregex_iterator(); ++it) {
+    std::vector<int> params;
+    std::stringstream in((*it)[1].str());
+    std::string p;
+    while (std::getline(in, p, ';')) params.push_back(p.empty() ? 0 : std::stoi(p));
+    if (params.empty()) params.push_back(0);
+    for (size_t i = 0; i < params.size(); ++i) {
+      int v = params[i];
+      if (v == 0) pen = Pen{};
+      else if (v == 1) pen.bold = true;
+      else if (v == 22) pen.bold = false;
+      else if (v >= 30 && v <= 37) pen.fg = v - 30;
+      else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+      else if (v == 39) pen.fg = -1;
+      else if (v >= 40 && v <= 47) pen.bg = v - 40;
+      else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+      else if (v == 49) pen.bg = -1;
+      else if ((v == 38 || v == 48) && i + 1 < params.size()) i += params[i + 1] == 5 ? 2 : 4;
+    }
+  }
+  return pen;
+}
+
+std::string describe(const Pen& p) {
+  return "fg " + std::to_string(p.fg) + " bg " + std::to_string(p.bg) + (p.bold ? " bold" : "");
+}
+
+class PigmentoInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/pigmento-e2e-XXXXXX";
+    dir = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  std::string machine_path() const { return dir + "/state/pigmento/machine.json"; }
+  nlohmann::json machine() const { return nlohmann::json::parse(read_file(machine_path())); }
+
+  // The pane's script: each line runs and its status is noted; then the
+  // terminal's modes are noted again and DONE is printed in whatever colours
+  // the terminal has been left with.
+  std::string script(const std::vector<std::string>& lines) const {
+    std::string s = "cd " + shell_quote(dir) + "; export XDG_STATE_HOME=" + shell_quote(dir + "/state") +
+                    " COLORTERM=truecolor; P=" + shell_quote(PIGMENTO_BINARY) + "; stty -g > stty.before; ";
+    for (const std::string& line : lines) s += line + "; echo $? >> status; ";
+    return s + "stty -g > stty.after; echo DONE; exec sleep 1000";
+  }
+  std::vector<int> statuses() const {
+    std::vector<int> out;
+    std::istringstream in(read_file(dir + "/status"));
+    int v;
+    while (in >> v) out.push_back(v);
+    return out;
+  }
+  bool wait_statuses(size_t n, double seconds = 40) const {
+    return TmuxSession::wait_for([&] { return statuses().size() >= n; }, seconds);
+  }
+
+  // The chart is up and the intro over: its first row sits at the top of the
+  // 80 x 50 screen, centred in the pane.
+  static bool chart_shown(const TmuxSession& t, int columns, int rows) {
+    std::istringstream lines(t.capture());
+    std::string line;
+    int top = (rows - 50) / 2, left = (columns - 80) / 2;
+    for (int i = 0; i <= top && std::getline(lines, line); ++i) {
+    }
+    return line.rfind(std::string(size_t(left), ' ') + "\u2552\u2550\u2550\u2555\u2552", 0) == 0 &&
+           t.capture().find("COMMAND-LINE HELP") != std::string::npos;
+  }
+
+  void expect_terminal_given_back(const TmuxSession& t) const {
+    EXPECT_EQ(t.format("#{alternate_on}"), "0") << "main screen";
+    EXPECT_EQ(t.format("#{cursor_flag}"), "1") << "cursor shown";
+    EXPECT_EQ(t.format("#{mouse_any_flag}"), "0") << "mouse reporting off";
+    EXPECT_EQ(t.format("#{mouse_sgr_flag}"), "0");
+    ASSERT_TRUE(TmuxSession::wait_for([&] { return fs::exists(dir + "/stty.after"); }, 10));
+    EXPECT_EQ(read_file(dir + "/stty.before"), read_file(dir + "/stty.after")) << "terminal modes as found";
+  }
+
+  // Signals the pigmento that runs with this machine file (not the shell
+  // whose script names it too).
+  static void signal_pigmento(int sig, const std::string& file) {
+    run_command("pkill -" + std::to_string(sig) + " -f " + shell_quote("^" + std::string(PIGMENTO_BINARY) + " --machine " + file));
+  }
+
+  std::string dir;
+};
+
+constexpr int kColumns = 100, kRows = 60;
+
+TEST_F(PigmentoInTerminal, EnterAcceptsAndTheShellGoesOnInTheChosenColours) {
+  TmuxSession t(kColumns, kRows, script({"$P BO", "$P"}));
+  ASSERT_TRUE(wait_statuses(1)) << t.capture();
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  EXPECT_EQ(t.format("#{alternate_on}"), "1");
+  EXPECT_EQ(t.format("#{mouse_sgr_flag}"), "1");
+  // The chart opens on the shell's colours, BO (yellow on blue): the status
+  // line names them.
+  EXPECT_NE(t.capture().find("Yellow"), std::string::npos);
+  t.keys("Right");  // BP: white on blue
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("White") != std::string::npos; }, 10));
+  t.keys("Enter");
+  ASSERT_TRUE(wait_statuses(2)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("DONE") != std::string::npos; }, 10));
+  expect_terminal_given_back(t);
+  Pen pen = pen_at(t.capture(true), "DONE");
+  // SGR 37 with bold, or bright white 97: either way white on blue (ANSI 4).
+  EXPECT_TRUE((pen.fg == 7 && pen.bold) || pen.fg == 15) << describe(pen);
+  EXPECT_EQ(pen.bg, 4) << describe(pen);
+  EXPECT_EQ(machine()["attribute"], 0x1F) << "the next run starts from the shell's new colours";
+}
+
+TEST_F(PigmentoInTerminal, EscPutsEverythingBackAndLeavesTheShellsColours) {
+  TmuxSession t(kColumns, kRows, script({"$P BO", "$P"}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  t.keys("q");         // palette register 0 one step
+  t.keys("PageUp");    // border one step
+  TmuxSession::wait_for([&] { return t.capture().find("<\u00dforder>= 01") != std::string::npos; }, 5);
+  t.keys("Escape");
+  ASSERT_TRUE(wait_statuses(2)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("DONE") != std::string::npos; }, 10));
+  expect_terminal_given_back(t);
+  Pen pen = pen_at(t.capture(true), "DONE");
+  EXPECT_TRUE((pen.fg == 3 && pen.bold) || pen.fg == 11) << "still yellow on blue: " << describe(pen);
+  EXPECT_EQ(pen.bg, 4) << describe(pen);
+  nlohmann::json m = machine();
+  EXPECT_EQ(m["palette"], nlohmann::json({0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}));
+  EXPECT_EQ(m["border"], 0);
+  EXPECT_EQ(m["attribute"], 0x1E);
+}
+
+TEST_F(PigmentoInTerminal, TheMachineCarriesBorderAndPaletteAndTheTerminalsColoursFollow) {
+  // Asks the terminal for ANSI colour 4 (the adapter's blue, register 1)
+  // and keeps its answer.
+  std::ofstream(dir + "/ask.sh")
+      << "old=$(stty -g); stty raw -echo; printf '\\033]4;4;?\\033\\\\' > /dev/tty;"
+         " IFS= read -r -t 2 -d '\\' ans < /dev/tty; stty \"$old\"; printf '%s\\n' \"$ans\" > \"$1\"\n";
+  TmuxSession t(kColumns, kRows,
+                script({"$P R33 P0,33", "$P '$S.BAT'", "bash ask.sh blue.set", "$P TT", "bash ask.sh blue.reset"}));
+  ASSERT_TRUE(wait_statuses(5)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(read_file(dir + "/S.BAT"),
+            "Pigmento R33 P000,033,000,000,000,000,000,000,000,000,000,000,000,000,000,000\r\n")
+      << "the second run found what the first left in the adapter";
+  // DAC entry 33 of the colour text mode: 6-bit (21, 0, 42).
+  EXPECT_NE(read_file(dir + "/blue.set").find("rgb:5555/0000/aaaa"), std::string::npos) << read_file(dir + "/blue.set");
+  EXPECT_EQ(read_file(dir + "/blue.reset").find("rgb:"), std::string::npos)
+      << "a register at its default gives the terminal's own colour back: " << read_file(dir + "/blue.reset");
+}
+
+TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
+  TmuxSession t(kColumns, kRows, script({"$P"}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  // Foreground 3 on background 2 (cyan on green): chart columns 13-16, rows
+  // 7-9; in the pane 10 columns and 5 rows further, counted from 1.
+  t.bytes("\x1b[<0;24;13M\x1b[<0;24;13m");
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("Code = CD") != std::string::npos; }, 10))
+      << t.capture();
+  t.keys("Enter");
+  ASSERT_TRUE(wait_statuses(1));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("DONE") != std::string::npos; }, 10));
+  Pen pen = pen_at(t.capture(true), "DONE");
+  EXPECT_EQ(pen.fg, 6) << "cyan on green: " << describe(pen);
+  EXPECT_EQ(pen.bg, 2) << describe(pen);
+  EXPECT_FALSE(pen.bold);
+}
+
+TEST_F(PigmentoInTerminal, AResizeRedrawsCentred) {
+  TmuxSession t(kColumns, kRows, script({"$P"}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  t.resize(120, 70);
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, 120, 70); }, 10)) << t.capture();
+  t.keys("Escape");
+  ASSERT_TRUE(wait_statuses(1));
+  EXPECT_EQ(statuses(), std::vector<int>{0});
+}
+
+TEST_F(PigmentoInTerminal, SignalsGiveTheTerminalBackAndSaveNothing) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    fs::remove(dir + "/status");
+    fs::remove(dir + "/stty.after");
+    const std::string file = dir + "/machine-" + std::to_string(sig) + ".json";
+    TmuxSession t(kColumns, kRows, script({"$P --machine " + shell_quote(file)}));
+    ASSERT_TRUE(TmuxSession::wait_for([&] { return t.format("#{alternate_on}") == "1" && t.format("#{mouse_sgr_flag}") == "1"; }));
+    signal_pigmento(sig, file);
+    ASSERT_TRUE(wait_statuses(1)) << t.capture();
+    EXPECT_EQ(statuses(), std::vector<int>{128 + sig}) << "ended by the signal";
+    ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("DONE") != std::string::npos; }, 10));
+    expect_terminal_given_back(t);
+    EXPECT_FALSE(fs::exists(file)) << "an interrupted run saves no machine";
+  }
+}
+
+TEST_F(PigmentoInTerminal, SuspendGivesTheTerminalBackAndContinueTakesItAgain) {
+  const std::string file = dir + "/machine-suspend.json";
+  TmuxSession t(kColumns, kRows, script({"$P --machine " + shell_quote(file)}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  signal_pigmento(SIGTSTP, file);
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return t.format("#{alternate_on}") == "0"; }, 10));
+  EXPECT_EQ(t.format("#{mouse_any_flag}"), "0");
+  signal_pigmento(SIGCONT, file);
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return t.format("#{alternate_on}") == "1" && chart_shown(t, kColumns, kRows); }, 10))
+      << t.capture();
+  t.keys("Escape");
+  ASSERT_TRUE(wait_statuses(1));
+  EXPECT_EQ(statuses(), std::vector<int>{0});
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(PigmentoInTerminal, ATooSmallTerminalIsRefusedAndNothingChanges) {
+  TmuxSession t(80, 24, script({"$P"}));
+  ASSERT_TRUE(wait_statuses(1)) << t.capture();
+  EXPECT_EQ(statuses(), std::vector<int>{1});
+  EXPECT_NE(t.capture().find("80 x 50"), std::string::npos) << t.capture();
+  expect_terminal_given_back(t);
+  EXPECT_FALSE(fs::exists(machine_path())) << "nothing saved";
+}
+
+TEST_F(PigmentoInTerminal, ADumbTerminalHasNoAnsiDriver) {
+  TmuxSession t(kColumns, kRows, script({"TERM=dumb $P BO", "TERM=dumb $P"}));
+  ASSERT_TRUE(wait_statuses(2)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>{0, 1})) << "the notice, then the chart refused";
+  std::string screen = t.capture();
+  // The ANSI test text would show as a blank, an arrow and "[1D".
+  EXPECT_EQ(screen.find("\u2190[1D"), std::string::npos) << "no escape sequence printed as text: " << screen;
+  EXPECT_NE(screen.find("ANSI"), std::string::npos) << "the program's notice reaches the user: " << screen;
+  EXPECT_EQ(machine()["attribute"], 7) << "no colours were handed over";
+}
+
+// Without a terminal.
+class PigmentoWithoutTerminal : public PigmentoInTerminal {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pigmento-e2e-XXXXXX";
+    dir = mkdtemp(pattern);
+  }
+  int run(const std::string& args) const {
+    std::string command = "cd " + shell_quote(dir) + " && XDG_STATE_HOME=" + shell_quote(dir + "/state") + " " +
+                          shell_quote(PIGMENTO_BINARY) + " " + args + " > out 2> err < /dev/null; echo $?";
+    return std::atoi(run_command(command).c_str());
+  }
+  std::string out() const { return read_file(dir + "/out"); }
+  std::string err() const { return read_file(dir + "/err"); }
+};
+
+TEST_F(PigmentoWithoutTerminal, ARedirectionGetsTheBytesAndTheTestPasses) {
+  EXPECT_EQ(run("BO"), 0);
+  EXPECT_EQ(out(), " \x1b[1D\x1b[0m\x1b[44;33;1m");
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(run("HI !0 R33 P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63"), 0);
+  EXPECT_EQ(out(), " \x1b[1D\x1b[0m\x1b[47;30;1m");
+  nlohmann::json m = machine();
+  EXPECT_EQ(m["border"], 33);
+  EXPECT_EQ(m["blink"], false);
+  EXPECT_EQ(m["palette_loading"], false);
+  EXPECT_EQ(m["cursor"], nlohmann::json({1, 2}));
+}
+
+TEST_F(PigmentoWithoutTerminal, TheChartNeedsATerminal) {
+  EXPECT_EQ(run(""), 1);
+  EXPECT_NE(err().find("terminal"), std::string::npos) << err();
+  EXPECT_EQ(out(), "");
+  EXPECT_FALSE(fs::exists(machine_path()));
+}
+
+TEST_F(PigmentoWithoutTerminal, WhatTheProgramWritesOnItsScreenReachesStandardError) {
+  EXPECT_EQ(run("R5 X9"), 0);
+  EXPECT_GT(err().size(), 10u) << "the invalid-parameter message";
+  EXPECT_EQ(err().find('\x1b'), std::string::npos) << "plain text when standard error is no terminal";
+  EXPECT_EQ(machine()["border"], 5) << "what came before the bad parameter stays";
+}
+
+TEST_F(PigmentoWithoutTerminal, ABrokenMachineFileIsKeptAside) {
+  fs::create_directories(dir + "/state/pigmento");
+  std::ofstream(machine_path()) << "{ \"border\": 7,";
+  EXPECT_EQ(run("R9"), 0);
+  const std::string message = err();
+  EXPECT_NE(message.find("kept as"), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one line: " << message;
+  EXPECT_EQ(read_file(machine_path() + ".invalid"), "{ \"border\": 7,");
+  EXPECT_EQ(machine()["border"], 9);
+}
+
+TEST_F(PigmentoWithoutTerminal, HelpVersionAndBadOptions) {
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(out().find("--machine FILE"), std::string::npos);
+  EXPECT_NE(out().find("P0,1,2,3,4,5,20,7"), std::string::npos) << "the parameter language";
+  EXPECT_EQ(run("--version"), 0);
+  EXPECT_EQ(out().rfind("pigmento ", 0), 0u) << out();
+  EXPECT_EQ(run("--colours BO"), 2);
+  EXPECT_NE(err().find("--colours"), std::string::npos);
+  EXPECT_FALSE(fs::exists(machine_path()));
+}
+
+TEST_F(PigmentoWithoutTerminal, TheSavedBatchFileRunsWithSh) {
+  EXPECT_EQ(run("R12 P1,2,3 '$TINTS.BAT'"), 0);
+  EXPECT_EQ(run("TT"), 0);
+  // `sh TINTS.BAT` runs `Pigmento`: the command beside `pigmento`.
+  fs::path bin = fs::path(PIGMENTO_BINARY).parent_path();
+  ASSERT_TRUE(fs::exists(bin / "Pigmento")) << "the build folder has the Pigmento link";
+  std::string command = "cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin.string()) + ":$PATH XDG_STATE_HOME=" +
+                        shell_quote(dir + "/state") + " sh TINTS.BAT > out 2> err < /dev/null; echo $?";
+  EXPECT_EQ(std::atoi(run_command(command).c_str()), 0) << err();
+  nlohmann::json m = machine();
+  EXPECT_EQ(m["border"], 12);
+  EXPECT_EQ(m["palette"][0], 1);
+  EXPECT_EQ(m["palette"][2], 3);
+  EXPECT_EQ(m["palette"][3], 0);
+}
+
+}  // namespace
+}  // namespace pigmento::terminal
