@@ -114,6 +114,24 @@ struct FixedText {
 // The general text: up to 255 bytes.
 using Text = FixedText<255>;
 
+// A fixed text kept in read-only memory at its own length, not in a
+// FixedText's full capacity: how tables of stored (scrambled) texts stay small.
+struct StoredText {
+  const char* bytes = "";
+  uint8_t length = 0;
+
+  template <uint8_t Capacity>
+  constexpr void append_to(FixedText<Capacity>& text) const {
+    for (uint8_t i = 0; i < length; ++i) text.append(uint8_t(bytes[i]));
+  }
+};
+
+template <size_t N>
+constexpr StoredText stored_text(const char (&literal)[N]) {
+  static_assert(N - 1 <= 255, "a stored text holds at most 255 bytes");
+  return StoredText{literal, uint8_t(N - 1)};
+}
+
 template <uint8_t A, uint8_t B>
 constexpr Text operator+(const FixedText<A>& a, const FixedText<B>& b) {
   Text out = a;
