@@ -171,16 +171,16 @@ TEST_F(FeederTest, PointerEventIsDroppedWhenOnlyTheKeyboardIsPolled) {
   EXPECT_EQ(read_pointer().buttons, 0);
 }
 
-TEST_F(FeederTest, PointerEventIsDroppedByAKeyboardLoopThatWaits) {
-  // An input field: checks the keyboard, waits, checks again; no pointer.
+TEST_F(FeederTest, PointerEventWaitsThroughAKeyboardLoopThatTakesTime) {
+  // The intro: checks the keyboard a frame apart and never reads the pointer.
+  // Time passes, so the program does not spin: the click stays for the next
+  // pointer read, and no key comes before it.
   start("click left 1 1\nkey a\n");
-  int checks = 0;
-  while (check_key() < 0) {
-    wait_us(10000);
-    ASSERT_LT(++checks, 10);
+  for (int checks = 0; checks < 400; ++checks) {
+    ASSERT_LT(check_key(), 0) << "no key may pass the click";
+    wait_us(14286);
   }
-  EXPECT_EQ(checks, 2) << "the third check without a pointer read drops the click";
-  EXPECT_EQ(read_pointer().buttons, 0);
+  EXPECT_EQ(read_pointer().buttons, 1) << "the click is seen by the next pointer read";
 }
 
 TEST_F(FeederTest, CtrlBreakGoesIntoTheBufferAsZero) {

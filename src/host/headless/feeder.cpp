@@ -11,17 +11,19 @@ ScriptFeeder::ScriptFeeder(const std::vector<Event>& events, uint64_t max_ms, St
 
 void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
   const uint64_t now = m.now_us();
-  // The program asks again with no virtual time passed since it last asked:
-  // it spins on input just as when the machine says it polls.
-  const bool idle = repeated || (asked_before_ && now == last_ask_us_);
+  // The program asks again and again with no virtual time passing: it spins
+  // on input just as when the machine says it polls. Two asks at one instant
+  // are no spin (the intro's last check and the selection loop's first one
+  // come with nothing between that takes time).
+  same_instant_asks_ = asked_before_ && now == last_ask_us_ ? same_instant_asks_ + 1 : 0;
+  const bool idle = repeated || same_instant_asks_ >= kSameInstantAsksForSpin;
   asked_before_ = true;
-  // A program that keeps asking for keys without reading the pointer (it
-  // polls the keyboard with nothing between, or asks several times over)
-  // does not look at the mouse now.
+  // A program that spins on the keyboard without reading the pointer does
+  // not look at the mouse now. One that polls the keyboard in a loop that
+  // takes time (the intro) will reach a pointer read later: its click waits.
   checks_without_pointer_ = pointer_read_since_ask_ ? 1 : checks_without_pointer_ + 1;
   pointer_read_since_ask_ = false;
-  const bool ignores_pointer =
-      checks_without_pointer_ > 1 && (repeated || checks_without_pointer_ >= kChecksIgnoringPointer);
+  const bool ignores_pointer = checks_without_pointer_ > 1 && idle;
 
   for (;;) {
     if (holding_) {

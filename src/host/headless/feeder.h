@@ -60,11 +60,11 @@ class ScriptFeeder : public emu::MachineHost {
   StdoutSink on_stdout_;
   bool asked_before_ = false;
   uint64_t last_ask_us_ = 0;
+  // Asks in a row at the same virtual instant; this many mean the program spins.
+  static constexpr uint32_t kSameInstantAsksForSpin = 3;
+  uint32_t same_instant_asks_ = 0;
   bool pointer_read_since_ask_ = false;
   uint32_t checks_without_pointer_ = 0;
-  // Keyboard checks in a row, none of them followed by a pointer read, after
-  // which the program is taken not to read the pointer.
-  static constexpr uint32_t kChecksIgnoringPointer = 3;
   bool holding_ = false;
   uint32_t reads_left_ = 0;
   uint16_t x_ = 0, y_ = 0;
