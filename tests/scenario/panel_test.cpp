@@ -18,11 +18,11 @@ const std::string Message =
     "PgUp and PgDn step the border, Alt-B switches blink ... "
     "Enter keeps the colours and Esc puts them back ... ";
 
-// The intro slides away on its own (under 6 s); Home at 6 s starts the
-// selection loop's work, and its waits run until `ms`.
+// The intro slides away on its own (under 6 s) and the selection loop's
+// waits run on until `ms`: one script wait covers both.
 HeadlessRun run_until(int ms, const std::string& time = "12:00:00.00") {
   HeadlessRequest request;
-  request.script = "wait 6000\nkey Home\nwait " + std::to_string(ms - 6000) + "\n";
+  request.script = "wait " + std::to_string(ms) + "\n";
   request.machine = nlohmann::json{{"time", time}};
   return run_headless(request);
 }
