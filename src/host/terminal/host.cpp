@@ -127,8 +127,31 @@ bool TerminalHost::offer_key(emu::Machine& machine) {
   return true;
 }
 
+// Everything a frame is built from, as bytes: the visible text, the
+// adapter's registers and DAC, the cursor, the blink phase, the size.
+void screen_inputs(const emu::Machine& machine, int columns, int rows, std::vector<uint8_t>& out) {
+  const emu::Machine::AdapterView a = machine.adapter();
+  const uint8_t* text = machine.text_memory();
+  const size_t start = (size_t(a.start_address) * 2) & 0x7FFF;
+  const size_t length = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
+  out.resize(length);
+  const size_t first = std::min(length, 0x8000 - start);  // text memory wraps at 32 KiB
+  std::copy(text + start, text + start + first, out.begin());
+  std::copy(text, text + (length - first), out.begin() + ptrdiff_t(first));
+  out.insert(out.end(), a.palette, a.palette + 16);
+  out.insert(out.end(), machine.dac(), machine.dac() + 768);
+  auto [column, row] = machine.cursor();
+  const int fields[] = {a.border, a.blink, a.refresh, a.start_address, a.rows, a.cursor_shape, a.char_height,
+                        column, row, columns, rows, int((machine.frames() / kBlinkHalfPeriodFrames) % 2)};
+  for (int f : fields)
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(f >> shift));
+}
+
 void TerminalHost::render(emu::Machine& machine) {
   if (session_ == nullptr || in_hook_) return;
+  screen_inputs(machine, columns_, rows_, next_from_);
+  if (have_shown_ && next_from_ == shown_from_) return;
+  shown_from_.swap(next_from_);
   Frame frame = frame_of_machine(machine, columns_, rows_);
   std::string bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
   if (!bytes.empty()) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "host/terminal/frame.h"
 #include "host/terminal/input.h"
@@ -76,6 +77,10 @@ class TerminalHost : public emu::MachineHost {
   std::deque<PointerState> pointer_;
   Frame shown_;
   bool have_shown_ = false;
+  // What the shown frame was built from: when nothing of it changed, no
+  // frame is built at all.
+  std::vector<uint8_t> shown_from_;
+  std::vector<uint8_t> next_from_;
   int columns_ = 80, rows_ = 50;
 
   std::string stdout_;
