@@ -94,10 +94,15 @@ void interrupt(Vector vector, Regs& regs, Buffer buffer) {
     case Vector::Dos: target = pc_int_21; break;
     case Vector::Mouse: target = pc_int_33; break;
   }
+  // Early DOS leaves the mouse vector 0000:00CCh null when no driver is
+  // loaded: calling through it would jump to address 0. The registers then
+  // come back unchanged, which the program reads as "no mouse".
+  if (vector == Vector::Mouse && peek_word(0, 0x33 * 4) == 0 && peek_word(0, 0x33 * 4 + 2) == 0)
+    target = nullptr;
   if (target != nullptr) {
     stub = uint16_t(reinterpret_cast<uintptr_t>(target));
     raise(ax, bx, cx, dx, si, di);
-  } else {
+  } else if (vector != Vector::Mouse) {
     flags_out = CarryFlag;
   }
   regs.ax = ax, regs.bx = bx, regs.cx = cx, regs.dx = dx, regs.si = si, regs.di = di;
