@@ -129,6 +129,7 @@ TEST(MachineFileErrors, NameTheLineOfTheFault) {
       {"{\n  \"rows\": 25,\n", 3, "not valid JSON"},
       {"", 1, "not valid JSON"},
       {"[1, 2]", 1, "a machine file is a JSON object"},
+      {"{\n  \"rows\": 25,\n  \"mode\": 5533e939503\n}", 3, "not valid JSON: number overflow"},
       // Keys and values: the line of the key, or of the faulty element.
       {"{\n  \"rows\": 25,\n  \"colour\": 1\n}", 3, "unknown key \"colour\""},
       {"{\n\n  \"rows\": 30\n}", 3, "\"rows\" must be 25 or 50"},

@@ -1,5 +1,5 @@
-// The headless host: options, the script feeder on the machine's hooks, and
-// the run of the program from start to report.
+// The headless host: options, the files they name, and one run of the
+// program from start to report and screenshot.
 #include "host/headless/headless.h"
 
 #include <filesystem>
@@ -41,6 +41,8 @@ std::string read_text_file(const std::string& path) {
     while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
     return text;
   }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw OptionError(path + ": is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw OptionError(path + ": cannot be read");
   std::ostringstream s;

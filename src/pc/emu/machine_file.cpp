@@ -372,6 +372,19 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
     message = "not valid JSON: " + message;
     const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
     throw MachineFileError(file, line_of_offset(text, byte), message);
+  } catch (const json::exception& e) {
+    // A number too large for a double: "... number overflow parsing '1e999'".
+    // No position comes with it; the number's own text shows where it is.
+    std::string message = e.what();
+    const size_t bracket = message.find("] ");
+    if (bracket != std::string::npos) message = message.substr(bracket + 2);
+    int line = 1;
+    const size_t open = message.find('\''), close = message.rfind('\'');
+    if (open != std::string::npos && close > open + 1) {
+      const size_t at = text.find(message.substr(open + 1, close - open - 1));
+      if (at != std::string::npos) line = line_of_offset(text, at);
+    }
+    throw MachineFileError(file, line, "not valid JSON: " + message);
   }
   Locator locator(text);
   if (!doc.is_object()) throw MachineFileError(file, 1, "a machine file is a JSON object { ... }");
