@@ -53,7 +53,8 @@ double run_process(const std::vector<std::string>& args, const std::string& fold
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  std::string old = get_current_dir_name();
+  char cwd[4096];
+  std::string old = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
   if (chdir(folder.c_str()) != 0) return 0;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
   if (chdir(old.c_str()) != 0) return 0;

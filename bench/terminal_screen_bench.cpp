@@ -1,8 +1,9 @@
 // Benchmarks of the terminal host's screen output: the program runs on the
 // emulated PC with virtual time, and every vertical retrace the frame is
 // rendered as the terminal host does. Counted: the bytes the intro costs and
-// the bytes of one side-panel pass, beside the least that the changed cells
-// need (their glyphs' UTF-8 bytes); timed: building and rendering a frame.
+// the bytes of one side-panel pass, beside the plain encoding of the changed
+// cells (a move per run, colours where they change, the glyphs) and the
+// glyphs alone; timed: building and rendering a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,7 +22,9 @@ using pigmento::terminal::Frame;
 constexpr uint64_t kRunUs = 20'000'000;  // 20 virtual seconds: intro and many passes
 
 struct Totals {
-  uint64_t bytes = 0, minimal = 0;
+  uint64_t bytes = 0;    // what the renderer sends
+  uint64_t minimal = 0;  // each changed run plainly: a move, its colour changes, its glyphs
+  uint64_t glyphs = 0;   // the changed glyphs alone: below anything that could work
 };
 
 class MeasuringHost : public emu::MachineHost {
@@ -33,13 +36,18 @@ class MeasuringHost : public emu::MachineHost {
     const Frame* before = shown_ ? &*shown_ : nullptr;
     Totals& t = intro_done_ ? passes_ : intro_;
     t.bytes += pigmento::terminal::render_frame(before, next, depth_).size();
-    t.minimal += pigmento::terminal::changed_glyph_bytes(before, next);
+    t.minimal += pigmento::terminal::minimal_update_bytes(before, next, depth_);
+    t.glyphs += pigmento::terminal::changed_glyph_bytes(before, next);
     shown_ = std::move(next);
     stop_if_done(m);
   }
   void keyboard_empty(emu::Machine& m, bool repeated) override {
-    // The selection loop's first look at the keyboard: the intro is over.
-    if (!intro_done_) {
+    // The intro slides the title page away by the start address; once the
+    // chart stands at start address 0 again, the selection loop's passes
+    // begin.
+    const uint16_t start = m.adapter().start_address;
+    if (start != 0) title_seen_ = true;
+    if (!intro_done_ && title_seen_ && start == 0) {
       intro_done_ = true;
       pass_start_us_ = m.now_us();
     }
@@ -51,7 +59,7 @@ class MeasuringHost : public emu::MachineHost {
 
   Totals intro_, passes_;
   uint64_t pass_start_us_ = 0, end_us_ = 0, checks_ = 0;
-  bool intro_done_ = false;
+  bool intro_done_ = false, title_seen_ = false;
 
  private:
   void stop_if_done(emu::Machine& m) {
@@ -92,9 +100,11 @@ void BM_InteractiveScreenBytes(benchmark::State& state) {
   const double passes = double(last->end_us_ - last->pass_start_us_) / kPassUs;
   state.counters["intro_bytes"] = double(last->intro_.bytes);
   state.counters["intro_minimal"] = double(last->intro_.minimal);
+  state.counters["intro_glyphs"] = double(last->intro_.glyphs);
   state.counters["intro_ratio"] = last->intro_.minimal ? double(last->intro_.bytes) / double(last->intro_.minimal) : 0;
   state.counters["pass_bytes"] = passes > 0 ? double(last->passes_.bytes) / passes : 0;
   state.counters["pass_minimal"] = passes > 0 ? double(last->passes_.minimal) / passes : 0;
+  state.counters["pass_glyphs"] = passes > 0 ? double(last->passes_.glyphs) / passes : 0;
   state.counters["pass_ratio"] =
       last->passes_.minimal ? double(last->passes_.bytes) / double(last->passes_.minimal) : 0;
 }
@@ -131,7 +141,8 @@ void BM_FullRedraw(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = double(bytes);
-  state.counters["minimal"] = double(pigmento::terminal::changed_glyph_bytes(nullptr, frame));
+  state.counters["minimal"] = double(pigmento::terminal::minimal_update_bytes(nullptr, frame, ColourDepth::kTrueColour));
+  state.counters["glyphs"] = double(pigmento::terminal::changed_glyph_bytes(nullptr, frame));
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 

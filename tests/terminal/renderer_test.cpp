@@ -161,6 +161,27 @@ TEST(Renderer, AnUpdateIsOneSynchronizedWriteOfTheChangedCellsOnly) {
   EXPECT_EQ(changed_glyph_bytes(&a, b), 1u);
 }
 
+TEST(Renderer, AScrollByStartAddressLetsTheTerminalMoveTheRows) {
+  for (int rows : {1, 3, -2}) {
+    std::mt19937 rng(6);
+    FakeScreen s(rng);
+    s.source.start_address = 80 * 10;
+    Frame before = build_frame(s.source, 90, 54, true);
+    s.source.start_address = uint16_t(80 * (10 + rows));
+    Frame after = build_frame(s.source, 90, 54, true);
+    VirtualTerminal vt(54, 90);
+    vt.feed(render_frame(nullptr, before, ColourDepth::kTrueColour));
+    std::string update = render_frame(&before, after, ColourDepth::kTrueColour);
+    vt.feed(update);
+    expect_shows(vt, after, ColourDepth::kTrueColour, "after the scroll");
+    EXPECT_NE(update.find(rows > 0 ? "\x1b[" + std::to_string(rows) + "S" : "\x1b[" + std::to_string(-rows) + "T"),
+              std::string::npos)
+        << "scrolled by " << rows;
+    EXPECT_LT(update.size(), minimal_update_bytes(&before, after, ColourDepth::kTrueColour) / 4)
+        << "only the rows that came in are drawn";
+  }
+}
+
 TEST(Renderer, AResizeRedrawsEverything) {
   std::mt19937 rng(5);
   FakeScreen s(rng);

@@ -72,6 +72,12 @@ std::string cursor_style(CursorStyle style) {
   return s;
 }
 
+void append_scroll(std::string& out, int rows) {
+  out += kCsi;
+  append_number(out, rows > 0 ? rows : -rows);
+  out.push_back(rows > 0 ? 'S' : 'T');
+}
+
 void append_cursor_to(std::string& out, int row, int column) {
   out += kCsi;
   append_number(out, row);

@@ -35,6 +35,9 @@ enum class CursorStyle : int {
 };
 std::string cursor_style(CursorStyle style);
 
+// SU (positive: the screen's rows move up) or SD (negative), by |rows|.
+void append_scroll(std::string& out, int rows);
+
 // CUP, 1-based.
 void append_cursor_to(std::string& out, int row, int column);
 

@@ -42,6 +42,12 @@ struct Frame {
 // changed cells are sent; the renderer keeps no state of its own.
 std::string render_frame(const Frame* previous, const Frame& next, ColourDepth depth);
 
+// What sending each run of changed cells costs when done plainly: a cursor
+// move to the run, the colours of its first cell and of each cell whose
+// colours differ from its left neighbour, the glyphs. The renderer must do
+// no worse than this, and does better where a scroll moves the screen.
+size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDepth depth);
+
 // The least a terminal must be sent for the cells that differ: their glyphs'
 // UTF-8 bytes. Benchmarks compare render_frame's output with this.
 size_t changed_glyph_bytes(const Frame* previous, const Frame& next);

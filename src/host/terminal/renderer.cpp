@@ -2,9 +2,14 @@
 #include "host/terminal/cp437.h"
 #include "host/terminal/frame.h"
 
+#include <algorithm>
+
 namespace pigmento::terminal {
 
 namespace {
+
+// A glyph no cell holds: a cell the terminal may show anything in.
+constexpr char32_t kUnknownGlyph = 0xFFFFFFFF;
 
 // A run of unchanged cells shorter than this is rewritten rather than
 // jumped over: a cursor move costs about as many bytes.
@@ -61,6 +66,48 @@ bool cell_changed(const Frame* previous, const Frame& next, int row, int column)
   return previous == nullptr || !(previous->at(row, column) == next.at(row, column));
 }
 
+bool same_row(const Frame& a, int row_a, const Frame& b, int row_b) {
+  const Cell* x = &a.cells[size_t(row_a) * size_t(a.width)];
+  const Cell* y = &b.cells[size_t(row_b) * size_t(b.width)];
+  for (int c = 0; c < a.width; ++c)
+    if (!(x[c] == y[c])) return false;
+  return true;
+}
+
+// When most of the screen moved up or down by whole rows (the intro's
+// scroll), the terminal can move it itself: the rows by which `next` is
+// `previous` shifted (positive: up), or 0.
+int screen_shift(const Frame& previous, const Frame& next) {
+  const int h = next.height;
+  int unchanged = 0;
+  for (int r = 0; r < h; ++r) unchanged += same_row(previous, r, next, r);
+  if (unchanged * 4 >= h * 3) return 0;  // mostly in place already
+  int best = 0, best_rows = unchanged;
+  for (int k = -(h - 1); k < h; ++k) {
+    if (k == 0) continue;
+    int rows = 0;
+    for (int r = std::max(0, -k); r < std::min(h, h - k); ++r) rows += same_row(previous, r + k, next, r);
+    if (rows > best_rows + 2) {
+      best = k;
+      best_rows = rows;
+    }
+  }
+  return best;
+}
+
+// `previous` as the terminal shows it after scrolling by `shift` rows: the
+// rows that came in are unknown, so every cell of them will be drawn.
+Frame shifted(const Frame& previous, int shift) {
+  Frame out = previous;
+  const Cell unknown{kUnknownGlyph, {}, {}};
+  for (int r = 0; r < out.height; ++r) {
+    int from = r + shift;
+    for (int c = 0; c < out.width; ++c)
+      out.at(r, c) = from >= 0 && from < out.height ? previous.at(from, c) : unknown;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string render_frame(const Frame* previous, const Frame& next, ColourDepth depth) {
@@ -68,6 +115,15 @@ std::string render_frame(const Frame* previous, const Frame& next, ColourDepth d
     previous = nullptr;
 
   std::string body;
+  Frame moved;
+  if (previous != nullptr) {
+    if (int shift = screen_shift(*previous, next); shift != 0) {
+      append_scroll(body, shift);
+      moved = shifted(*previous, shift);
+      moved.cursor = previous->cursor;
+      previous = &moved;
+    }
+  }
   Writer writer(body, depth, next.width);
   for (int row = 0; row < next.height; ++row) {
     int column = 0;
@@ -110,6 +166,38 @@ std::string render_frame(const Frame* previous, const Frame& next, ColourDepth d
   }
   out += reset_mode(DecMode::kSynchronizedOutput);
   return out;
+}
+
+size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDepth depth) {
+  if (previous != nullptr && (previous->width != next.width || previous->height != next.height))
+    previous = nullptr;
+  size_t total = 0;
+  std::string scratch;
+  for (int row = 0; row < next.height; ++row) {
+    const Cell* before = nullptr;  // the cell written just before, in this run
+    for (int column = 0; column < next.width; ++column) {
+      if (!cell_changed(previous, next, row, column)) {
+        before = nullptr;
+        continue;
+      }
+      const Cell& cell = next.at(row, column);
+      scratch.clear();
+      if (before == nullptr) {
+        append_cursor_to(scratch, row + 1, column + 1);
+        append_colours(scratch, cell.fg, cell.bg, depth);
+      } else if (!(before->fg == cell.fg) && !(before->bg == cell.bg)) {
+        append_colours(scratch, cell.fg, cell.bg, depth);
+      } else if (!(before->fg == cell.fg)) {
+        append_foreground(scratch, cell.fg, depth);
+      } else if (!(before->bg == cell.bg)) {
+        append_background(scratch, cell.bg, depth);
+      }
+      append_utf8(scratch, cell.glyph);
+      total += scratch.size();
+      before = &cell;
+    }
+  }
+  return total;
 }
 
 size_t changed_glyph_bytes(const Frame* previous, const Frame& next) {
