@@ -167,13 +167,36 @@ TEST(SaveDialogue, CreationFailureIsReported) {
   EXPECT_EQ(cells(again, 3, 46, 76), std::string(76, ' '));
 }
 
-TEST(SaveDialogue, WriteProtectedDisk) {
-  HeadlessRun run = run_events("key Alt-S;key Enter;text SET;key Enter", {{"read_only", true}});
+// DOS errors in words: " ERROR! ", the 23-character message, the buzz; the
+// dialogue asks for the name again and nothing is written.
+struct ErrorCase {
+  const char* name;
+  nlohmann::json machine;
+  std::vector<std::pair<std::string, std::string>> files;
+  const char* file_name;
+  const char* message;
+};
+const ErrorCase kErrors[] = {
+    {"no_such_path", {}, {}, "C:\\NOPE\\SET", "No Such Path           "},
+    {"invalid_filename", {}, {}, "A*B", "Invalid filename       "},
+    {"access_denied", {}, {{"X.BAT/README.TXT", "x"}}, "X.BAT", "File Access Denied     "},
+    {"write_protected", {{"read_only", true}}, {}, "SET", "Disk is Write-Protected"},
+};
+
+class SaveError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SaveError, IsReportedInWords) {
+  const ErrorCase& c = GetParam();
+  HeadlessRun run = run_events(
+      std::string("key Alt-S;key Enter;key Ctrl-E;text ") + c.file_name + ";key Enter", c.machine, c.files);
   ASSERT_EQ(run.end(), "waiting") << describe(run);
-  EXPECT_EQ(cells(run, 3, 45, 8), " ERROR! ");
-  EXPECT_NE(cells(run, 11, 45, 23), std::string(23, ' '));
-  EXPECT_FALSE(run.has_file("SET.BAT"));
+  EXPECT_EQ(cells(run, 3, 45, 31), std::string(" ERROR! ") + c.message);
   EXPECT_GE(count_buzz_tones(run), 1);
+  EXPECT_EQ(run.attribute(14, 42), 0x2F) << "the file-name field is open again";
+  EXPECT_FALSE(run.has_file("SET.BAT"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Errors, SaveError, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
