@@ -47,6 +47,11 @@ const SaveCase kSaves[] = {
     {"settings_follow_the_session", {}, {},
      "key Down;key Right;key Alt-B;key PgUp;key Q;key Alt-S;key Enter;text SET;key Enter", "SET.BAT",
      "Pigmento BI !0 R01 P255,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n"},
+    // A three-digit border makes the parameter part 75 characters, one more
+    // than the field: it is kept whole.
+    {"line_longer_than_field_is_kept_whole", {{"border", 100}}, {},
+     "key Alt-S;key Enter;text SET;key Enter", "SET.BAT",
+     "Pigmento AH !1 R100 P000,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n"},
     // Up on the file name goes back to a settings line built anew; the name
     // typed before comes back with its extension.
     {"up_rebuilds_the_settings_line", {}, {},
