@@ -210,7 +210,7 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
   int status = host_exit_status(result);
   if (options.report) {
     std::ofstream file(*options.report, std::ios::binary | std::ios::trunc);
-    file << make_report(result).dump(2) << '\n';
+    file << make_report(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     file.close();
     if (!file) {
       std::fprintf(err, "pigmento: %s: the report cannot be written\n", options.report->c_str());
