@@ -151,6 +151,14 @@ TEST_F(PigmentoInTerminal, EnterAcceptsAndTheShellGoesOnInTheChosenColours) {
   EXPECT_EQ(statuses(), (std::vector<int>{0, 0}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("DONE") != std::string::npos; }, 10));
   expect_terminal_given_back(t);
+  // The closing notice, which the program wrote on its screen, is shown
+  // above: the first run printed nothing visible.
+  std::istringstream lines(t.capture());
+  std::string line;
+  int shown = 0;
+  while (std::getline(lines, line) && line.find("DONE") == std::string::npos)
+    shown += line.find_first_not_of(' ') != std::string::npos;
+  EXPECT_GE(shown, 10) << t.capture();
   Pen pen = pen_at(t.capture(true), "DONE");
   // SGR 37 with bold, or bright white 97: either way white on blue (ANSI 4).
   EXPECT_TRUE((pen.fg == 7 && pen.bold) || pen.fg == 15) << describe(pen);
@@ -224,8 +232,10 @@ TEST_F(PigmentoInTerminal, AResizeRedrawsCentred) {
   EXPECT_EQ(statuses(), std::vector<int>{0});
 }
 
-TEST_F(PigmentoInTerminal, SignalsGiveTheTerminalBackAndSaveNothing) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+TEST_F(PigmentoInTerminal, SignalsAndCrashesGiveTheTerminalBackAndSaveNothing) {
+  // SIGSEGV and SIGABRT stand for a crash of the host: the handler gives
+  // the terminal back, then the crash goes on.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
     fs::remove(dir + "/status");
     fs::remove(dir + "/stty.after");

@@ -2,7 +2,13 @@
 
 #include <tickit.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/terminal/cp437.h"
 
@@ -38,19 +44,44 @@ uint16_t driver_button(int tickit_button) {
   }
 }
 
+// Whether the terminfo database has an entry for `name`, where the
+// curses library looks for one. libtickit given an unknown terminal type
+// fails (and loses memory on the way), so it is asked only for known ones.
+bool terminfo_has(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  std::vector<std::string> folders;
+  if (const char* t = std::getenv("TERMINFO")) folders.push_back(t);
+  if (const char* home = std::getenv("HOME")) folders.push_back(std::string(home) + "/.terminfo");
+  if (const char* dirs = std::getenv("TERMINFO_DIRS")) {
+    std::string all = dirs;
+    for (size_t at = 0; at <= all.size();) {
+      size_t colon = all.find(':', at);
+      if (colon == std::string::npos) colon = all.size();
+      folders.push_back(colon > at ? all.substr(at, colon - at) : std::string("/usr/share/terminfo"));
+      at = colon + 1;
+    }
+  }
+  for (const char* f : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) folders.emplace_back(f);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  for (const std::string& folder : folders)
+    for (const std::string& sub : {std::string(1, name[0]), std::string(hex)})
+      if (access((folder + "/" + sub + "/" + name).c_str(), R_OK) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 InputDecoder::InputDecoder(const char* termtype) {
+  std::string type = termtype != nullptr ? termtype : "";
+  if (!terminfo_has(type)) type = "xterm";  // unknown terminal type: the xterm keys
   TickitTermBuilder builder{};
-  builder.termtype = termtype != nullptr && *termtype != '\0' ? termtype : "xterm";
+  builder.termtype = type.c_str();
   builder.open = TickitTermBuilder::TICKIT_NO_OPEN;
   builder.output_func = discard_output;
   builder.ti_hook = &kTerminfoHook;
   term_ = tickit_term_build(&builder);
-  if (term_ == nullptr) {  // unknown terminal type: the xterm keys
-    builder.termtype = "xterm";
-    term_ = tickit_term_build(&builder);
-  }
+  if (term_ == nullptr) return;  // no terminfo at all: no keys either
   tickit_term_set_utf8(term_, true);
   tickit_term_bind_event(term_, TICKIT_TERM_ON_KEY, TickitBindFlags(0),
                          reinterpret_cast<TickitTermEventFn*>(&InputDecoder::on_key), this);
@@ -111,7 +142,7 @@ std::vector<InputEvent> InputDecoder::push(const char* bytes, size_t count, uint
     held_since_ms_ = now_ms;
     chunk.resize(keep);
   }
-  if (!chunk.empty()) tickit_term_input_push_bytes(term_, chunk.data(), chunk.size());
+  if (!chunk.empty() && term_ != nullptr) tickit_term_input_push_bytes(term_, chunk.data(), chunk.size());
   return flush(now_ms);
 }
 
@@ -123,7 +154,7 @@ std::vector<InputEvent> InputDecoder::flush(uint64_t now_ms) {
   }
   // A sequence cut short inside libtickit (rare: the bytes of one key come
   // in one read) is settled by its own timeout.
-  tickit_term_input_check_timeout_msec(term_);
+  if (term_ != nullptr) tickit_term_input_check_timeout_msec(term_);
   std::vector<InputEvent> out;
   out.swap(events_);
   return out;
@@ -135,7 +166,7 @@ int InputDecoder::pending_ms(uint64_t now_ms) const {
     uint64_t due = held_since_ms_ + kEscapeDelayMs;
     result = due > now_ms ? int(due - now_ms) : 0;
   }
-  int inner = tickit_term_input_check_timeout_msec(term_);
+  int inner = term_ != nullptr ? tickit_term_input_check_timeout_msec(term_) : -1;
   if (inner >= 0 && (result < 0 || inner < result)) result = inner;
   return result;
 }
