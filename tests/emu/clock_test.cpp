@@ -64,6 +64,28 @@ TEST_F(MachineTest, SystemWaitAdvancesTheClockAndCountsFrames) {
   m().set_host(nullptr);
 }
 
+// A host that moves the clock from its own retrace hook (as a terminal
+// host catching up with the wall clock may): time never runs backwards and
+// every retrace is counted once.
+struct JumpingHost : emu::MachineHost {
+  std::vector<uint64_t> seen;
+  void vertical_retrace(emu::Machine& m) override {
+    seen.push_back(m.now_us());
+    if (seen.size() == 2) m.advance_to(m.now_us() + 100000);
+  }
+};
+
+TEST_F(MachineTest, HooksThatMoveTheClockNeverTurnItBack) {
+  JumpingHost host;
+  m().set_host(&host);
+  m().advance_to(200000);
+  m().set_host(nullptr);
+  EXPECT_TRUE(std::is_sorted(host.seen.begin(), host.seen.end()));
+  EXPECT_GE(m().now_us(), 200000u);
+  EXPECT_EQ(m().frames(), host.seen.size());
+  EXPECT_EQ(m().frames(), emu::frame_at(m().now_us()));
+}
+
 TEST_F(MachineTest, TimeOfDayIsTheStartTimePlusVirtualTime) {
   emu::MachineConfig c;
   c.time_hundredths = ((23u * 60 + 59) * 60 + 59) * 100 + 90;  // 23:59:59.90

@@ -48,12 +48,13 @@ Board::Board(Machine& owner, const MachineConfig& start) : machine(owner), confi
 
 void Board::advance_to(uint64_t us) {
   if (us <= now) return;
-  for (uint64_t k = frame_at(now) + 1; k <= frame_at(us); ++k) {
-    now = frame_start_us(k);
+  // A hook may move the clock itself: each step starts from where it is.
+  while (frame_at(now) < frame_at(us)) {
+    now = frame_start_us(frame_at(now) + 1);
     ++frames;
     if (host) host->vertical_retrace(machine);
   }
-  now = us;
+  if (us > now) now = us;
   // The BIOS's tick count follows: 1193182 / 65536 ticks a second.
   const uint64_t hundredths = config.time_hundredths + now / 10000;
   bda().timer_ticks = uint32_t((hundredths % (24u * 360000u)) * PitHz / 65536u / 100u);

@@ -111,7 +111,7 @@ void allocate_block(Call& call) {
         call.r.ax = uint16_t(segment + 1);
         return;
       }
-      largest = std::max(largest, m.paragraphs);
+      if (m.paragraphs > largest) largest = m.paragraphs;
     }
     if (m.kind == LastBlock) break;
     segment = next_of(segment, m);

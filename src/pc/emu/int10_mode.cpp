@@ -77,7 +77,7 @@ void apply_mode(Board& board, uint8_t number, bool keep_memory) {
   bda.columns = mode.columns;
   bda.page_size = mode.page_size;
   bda.page_start = 0;
-  std::fill(std::begin(bda.cursor_position), std::end(bda.cursor_position), 0);
+  for (int page = 0; page < 8; ++page) bda.cursor_position[page] = 0;
   bda.active_page = 0;
   bda.crtc_port = vga.crtc_port();
   bda.mode_control = mode.cga_mode;

@@ -92,7 +92,7 @@ void state_information(Call& call) {
   s.columns = bda.columns;
   s.page_size = bda.page_size;
   s.page_start = bda.page_start;
-  std::copy(std::begin(bda.cursor_position), std::end(bda.cursor_position), s.cursor_position);
+  for (int page = 0; page < 8; ++page) s.cursor_position[page] = bda.cursor_position[page];
   s.cursor_end = uint8_t(bda.cursor_shape);
   s.cursor_start = uint8_t(bda.cursor_shape >> 8);
   s.active_page = bda.active_page;
