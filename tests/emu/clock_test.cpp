@@ -32,6 +32,35 @@ TEST_F(MachineTest, RetracePollLoopCostsOneFrameWithoutSpinning) {
   m().set_host(nullptr);
 }
 
+// The way a program moves the display start by scan lines: the start
+// address in the displayed part of a frame, the preset row scan in the
+// retrace after it. One call lasts about a frame.
+TEST_F(MachineTest, DisplayStartSequenceTakesAFrameAndLandsInTheRetrace) {
+  auto crtc = [](uint8_t index, uint8_t value) {
+    pc::port_out(0x3D4, index);
+    pc::port_out(0x3D5, value);
+  };
+  for (int step = 0; step < 3; ++step) {
+    const uint64_t frames = m().frames();
+    const uint16_t port = uint16_t(pc::peek_word(0x40, 0x63) + 6);
+    while (!(pc::port_in(port) & Retrace)) {
+    }
+    while (pc::port_in(port) & Retrace) {
+    }
+    crtc(0x0D, 0xA0);
+    crtc(0x0C, 0x0F);
+    EXPECT_FALSE(emu::in_vertical_retrace(m().now_us())) << "start address written while the frame is shown";
+    while (!(pc::port_in(port) & Retrace)) {
+    }
+    EXPECT_TRUE(emu::in_vertical_retrace(m().now_us())) << "preset row scan written in the retrace";
+    crtc(0x08, 5);
+    EXPECT_LE(m().frames() - frames, 2u);
+    EXPECT_GE(m().frames() - frames, 1u);
+  }
+  EXPECT_EQ(m().adapter().start_address, 4000);
+  EXPECT_EQ(m().adapter().preset_row_scan, 5);
+}
+
 TEST_F(MachineTest, RetraceBitFollowsTheClockAndOtherCallsDoNotJump) {
   EXPECT_NE(pc::port_in(Status) & Retrace, 0) << "frame 0 starts with its retrace";
   m().advance_to(1000);
