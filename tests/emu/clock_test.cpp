@@ -1,4 +1,6 @@
 // The virtual clock: retrace polls, waits, time of day, host hooks.
+#include <utility>
+
 #include "emu_fixture.h"
 #include "pc/emu/clock.h"
 
@@ -59,6 +61,31 @@ TEST_F(MachineTest, DisplayStartSequenceTakesAFrameAndLandsInTheRetrace) {
   }
   EXPECT_EQ(m().adapter().start_address, 4000);
   EXPECT_EQ(m().adapter().preset_row_scan, 5);
+}
+
+// The CRT controller takes the start address when a retrace begins and the
+// preset row scan when the display begins after it: the monitor never shows
+// a new start address with the old preset row scan, or the other way round.
+TEST_F(MachineTest, MonitorShowsTheDisplayStartAsLatchedByTheRetrace) {
+  auto crtc = [](uint8_t index, uint8_t value) {
+    pc::port_out(0x3D4, index);
+    pc::port_out(0x3D5, value);
+  };
+  auto shown = [&] { return std::pair<int, int>(m().adapter().shown_start_address, m().adapter().shown_preset_row_scan); };
+  wait_retrace_edge();  // in the display part of a frame
+  crtc(0x0D, 80);
+  crtc(0x0C, 0);
+  EXPECT_EQ(shown(), (std::pair<int, int>(0, 0))) << "nothing changes during the frame being shown";
+  while (!(pc::port_in(Status) & Retrace)) {
+  }
+  crtc(0x08, 5);
+  EXPECT_EQ(shown(), (std::pair<int, int>(0, 0))) << "in the retrace the monitor still shows the frame before";
+  while (pc::port_in(Status) & Retrace) {
+  }
+  EXPECT_EQ(shown(), (std::pair<int, int>(80, 5))) << "the next frame shows both changes together";
+  crtc(0x0D, 160);
+  crtc(0x08, 0);
+  EXPECT_EQ(shown(), (std::pair<int, int>(80, 5))) << "writes during the display wait for the next frame";
 }
 
 TEST_F(MachineTest, RetraceBitFollowsTheClockAndOtherCallsDoNotJump) {

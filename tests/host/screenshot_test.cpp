@@ -139,12 +139,12 @@ TEST_F(ScreenshotTest, BlinkShowsTheVisiblePhaseAndOnlyEightBackgrounds) {
 TEST_F(ScreenshotTest, StartAddressAndPresetRowScanSelectWhatIsShown) {
   put(1, 1, 0xDB, 0x0F);  // row 1: full block
   put(1, 2, 0xDF, 0x0F);  // row 2: upper half block
-  s_.adapter.start_address = 80;  // the picture starts at row 2
+  s_.adapter.shown_start_address = 80;  // the picture starts at row 2 (as the CRTC took it)
   Image img = shoot();
   auto [x, y] = in_cell(1, 1, 0, 0);
   EXPECT_EQ(img.at(x, y), dac(15)) << "row 2's upper half block at the top";
   EXPECT_EQ(img.at(x, y + 8), dac(0)) << "its lower half";
-  s_.adapter.preset_row_scan = 4;
+  s_.adapter.shown_preset_row_scan = 4;
   img = shoot();
   // The VGA's half block is 7 scan lines high.
   EXPECT_EQ(img.at(x, y + 2), dac(15)) << "scan line 6 of the half block";

@@ -72,6 +72,10 @@ nlohmann::ordered_json make_report(const RunResult& r) {
   adapter["refresh"] = a.refresh;
   adapter["start_address"] = a.start_address;
   adapter["preset_row_scan"] = a.preset_row_scan;
+  // What the monitor shows: the CRTC takes the start address at a retrace
+  // and the preset row scan when the display begins.
+  adapter["shown_start_address"] = a.shown_start_address;
+  adapter["shown_preset_row_scan"] = a.shown_preset_row_scan;
   adapter["cursor_shape"] = a.cursor_shape;
   adapter["char_height"] = a.char_height;
   report["adapter"] = std::move(adapter);

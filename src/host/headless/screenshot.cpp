@@ -65,11 +65,11 @@ void write_screenshot(const ScreenState& s, const std::string& path) {
     Rgb colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = dac_colour(s, uint8_t(a.palette[i] & 63));
     for (int y = 0; y < text_lines; ++y) {
-      const int line = y + a.preset_row_scan;
+      const int line = y + a.shown_preset_row_scan;
       const int row = line / char_height, scan = line % char_height;
       uint8_t* out = &pixels[(size_t(y + kBorder) * size_t(width) + kBorder) * 3];
       for (int col = 0; col < kColumns; ++col) {
-        const unsigned cell = unsigned(a.start_address) + unsigned(row * kColumns + col);
+        const unsigned cell = unsigned(a.shown_start_address) + unsigned(row * kColumns + col);
         const size_t at = (size_t(cell) * 2) % s.text.size();
         const uint8_t ch = s.text[at], attr = s.text[(at + 1) % s.text.size()];
         const Rgb fg = colours[attr & 15];

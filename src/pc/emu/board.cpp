@@ -46,12 +46,24 @@ GuestBuffer Call::es_buffer(uint16_t offset) const {
 
 Board::Board(Machine& owner, const MachineConfig& start) : machine(owner), config(start) {}
 
+void Board::take_start_address() { taken_start_address = vga.start_address(); }
+
+void Board::begin_display() {
+  shown_start_address = taken_start_address;
+  shown_preset_row_scan = vga.crtc(CrtcPresetRowScan) & 0x1F;
+}
+
 void Board::advance_to(uint64_t us) {
   if (us <= now) return;
   // A hook may move the clock itself: each step starts from where it is.
-  while (frame_at(now) < frame_at(us)) {
-    now = frame_start_us(frame_at(now) + 1);
+  for (;;) {
+    const uint64_t frame = frame_at(now);
+    const uint64_t display_begins = frame_start_us(frame) + RetraceUs;
+    if (now < display_begins && us >= display_begins) begin_display();
+    if (frame_at(us) <= frame) break;
+    now = frame_start_us(frame + 1);
     ++frames;
+    take_start_address();
     if (host) host->vertical_retrace(machine);
   }
   if (us > now) now = us;

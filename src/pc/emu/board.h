@@ -101,6 +101,16 @@ class Board {
 
   uint64_t now = 0;      // virtual microseconds since start
   uint64_t frames = 0;   // vertical retraces that began
+  // What the CRT controller displays: it takes the start address when a
+  // vertical retrace begins and the preset row scan when the display
+  // begins after it, so a program writes the first during the display and
+  // the second in the retrace, and a frame never shows half of a change.
+  // During the retrace the monitor still shows the frame before.
+  uint16_t taken_start_address = 0;
+  uint16_t shown_start_address = 0;
+  uint8_t shown_preset_row_scan = 0;
+  void take_start_address();
+  void begin_display();
   uint64_t calls = 0;    // seam calls so far
   uint64_t last_status_read = ~uint64_t(0);  // seam call number of the last 3DAh read
 

@@ -136,6 +136,8 @@ void boot(Board& board, const MachineConfig& config) {
   set_adapter(board, config);
   set_screen(board, config);
   load_dos(board, config);
+  board.take_start_address();
+  board.begin_display();
   board.advance_to(0);
   board.bda().timer_ticks = uint32_t(uint64_t(config.time_hundredths % HundredthsADay) * PitHz / 65536u / 100u);
 }

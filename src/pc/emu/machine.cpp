@@ -148,6 +148,8 @@ Machine::AdapterView Machine::adapter() const {
   v.refresh = b.vga.screen_on();
   v.start_address = b.vga.start_address();
   v.preset_row_scan = b.vga.crtc(CrtcPresetRowScan) & 0x1F;
+  v.shown_start_address = b.shown_start_address;
+  v.shown_preset_row_scan = b.shown_preset_row_scan;
   v.cursor_shape = bda.cursor_shape;
   v.char_height = bda.char_height;
   v.columns = b.columns();

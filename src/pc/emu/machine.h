@@ -135,6 +135,11 @@ class Machine {
     bool refresh;
     uint16_t start_address;  // CRTC, in cells
     uint8_t preset_row_scan;
+    // What the monitor shows now: the frame whose display began last, with
+    // the start address taken at the retrace before it and the preset row
+    // scan taken when its display began.
+    uint16_t shown_start_address;
+    uint8_t shown_preset_row_scan;
     uint16_t cursor_shape;   // CH x 256 + CL
     int char_height;         // 16 or 8
     int columns;
