@@ -37,8 +37,10 @@ if(EXISTS ${PIGMENTO_MAN_SOURCE})
 endif()
 
 # The real DOS program, for copying to a DOS machine or disk image.
-set(PIGMENTO_COM_FILE ${PROJECT_BINARY_DIR}/PIGMENTO.COM)
-install(FILES ${PIGMENTO_COM_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/pigmento COMPONENT pigmento OPTIONAL)
+if(PIGMENTO_DOS)
+  install(FILES ${PROJECT_BINARY_DIR}/PIGMENTO.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/pigmento
+          COMPONENT pigmento OPTIONAL)
+endif()
 
 # The Debian package.
 set(CPACK_GENERATOR "DEB")

@@ -208,6 +208,11 @@ TEST_F(PigmentoInTerminal, TheMachineCarriesBorderAndPaletteAndTheTerminalsColou
 TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
   TmuxSession t(kColumns, kRows, script({"$P"}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  // The selection loop is reading the mouse once it takes keys: AH (the
+  // fresh PC's light grey on black), then AI.
+  t.keys("Right");
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("Code = AI") != std::string::npos; }, 10))
+      << t.capture();
   // Foreground 3 on background 2 (cyan on green): chart columns 13-16, rows
   // 7-9; in the pane 10 columns and 5 rows further, counted from 1.
   t.bytes("\x1b[<0;24;13M\x1b[<0;24;13m");

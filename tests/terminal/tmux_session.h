@@ -44,7 +44,7 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   std::string tmux(const std::string& args) const {
-    return run_command("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+    return run_command("tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
   }
   // What the pane shows; with escapes: its colours as SGR sequences.
   std::string capture(bool escapes = false) const {

@@ -25,6 +25,8 @@ constexpr uint64_t kMaxLagUs = 250000;
 // Two keyboard checks closer than this in virtual time, with no key between
 // them, are a polling loop even when the program did something else between.
 constexpr uint64_t kPollingGapUs = 1000;
+// Mouse changes older than this when the program reads the pointer again.
+constexpr uint64_t kStalePointerUs = 300000;
 
 void sleep_us(uint64_t us) {
   timespec ts{time_t(us / 1000000), long(us % 1000000) * 1000L};
@@ -89,7 +91,7 @@ void TerminalHost::queue(emu::Machine& machine, const InputEvent& event) {
   int column = std::clamp(event.column - at.left, 0, kScreenColumns - 1);
   int row = std::clamp(event.line - at.top, 0, adapter.rows - 1);
   // The mouse driver's units: 8 to a text cell.
-  pointer_.push_back({uint16_t(column * 8), uint16_t(row * 8), event.buttons});
+  pointer_.push_back({uint16_t(column * 8), uint16_t(row * 8), event.buttons, wall_us()});
 }
 
 void TerminalHost::take_input(emu::Machine& machine, int timeout_ms) {
@@ -236,6 +238,12 @@ void TerminalHost::pointer_read(emu::Machine& machine) {
   check_signals(machine);
   if (session_ == nullptr) return;
   take_input(machine, 0);
+  // Each read sees the next change, so that a click that came and went
+  // between two reads is still seen pressed once. Changes the program did
+  // not read for long (it was not looking at the mouse) are passed over:
+  // only the latest state of those counts.
+  const uint64_t now = wall_us();
+  while (pointer_.size() > 1 && now - pointer_.front().at_us > kStalePointerUs) pointer_.pop_front();
   if (pointer_.empty()) return;
   PointerState p = pointer_.front();
   pointer_.pop_front();

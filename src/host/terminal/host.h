@@ -50,6 +50,7 @@ class TerminalHost : public emu::MachineHost {
  private:
   struct PointerState {
     uint16_t x, y, buttons;
+    uint64_t at_us;  // wall clock when it came
   };
 
   void start_clock(const emu::Machine& machine);

@@ -75,7 +75,9 @@ Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal
   }
 
   CursorStyle style;
-  int crow = source.cursor_row - 1, ccol = source.cursor_column - 1;
+  // The BIOS cursor counts from the start of page 0; the monitor shows it
+  // where that cell is from the display start.
+  int crow = source.cursor_row - 1 - source.start_address / kScreenColumns, ccol = source.cursor_column - 1;
   if (cursor_shown(source.cursor_shape, source.char_height, &style) && crow >= 0 && crow < source.rows &&
       ccol >= 0 && ccol < kScreenColumns && at.top + crow < terminal_rows && at.left + ccol < terminal_columns) {
     frame.cursor = {true, at.top + crow, at.left + ccol, style};
