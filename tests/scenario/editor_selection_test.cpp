@@ -164,6 +164,38 @@ TEST(Selection, EscPutsTheStartUpSettingsBack) {
   EXPECT_EQ(run.stdout_bytes().find("\x1b[4"), std::string::npos) << "no colour sequence on cancel";
 }
 
+// Accept without an ANSI driver: only the test text reaches DOS, the notice
+// stands on the cleared start-up screen, and the adapter keeps what the
+// session and the mode set left there (nothing is restored).
+TEST(Selection, AcceptWithoutAnsiDriverShowsTheNoticeAndKeepsTheAdapter) {
+  HeadlessRun run = run_events("key Q;key PgUp;key Enter", {{"ansi", false}});
+  ASSERT_EQ(run.end(), "exit") << describe(run);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.stdout_bytes(), " \x1b[1D");
+  EXPECT_EQ(adapter(run).at("rows"), 25);
+  EXPECT_EQ(adapter(run).at("cursor_shape"), 0x000D);
+  EXPECT_EQ(palette(run).at(0), 255 & 0x3F);
+  EXPECT_EQ(adapter(run).at("border"), 1);
+  // The notice box: a band, the 20 lines, a band.
+  for (int row : {1, 22}) {
+    EXPECT_EQ(run.cp437_row(row).find('\x03'), size_t(1)) << row << describe(run);
+    EXPECT_EQ(run.cp437_row(row).rfind('\x03'), size_t(74)) << row << describe(run);
+  }
+}
+
+// The editors that take a screen snapshot end with run-time error 203 when
+// no memory block is left; the small snapshots fit where the large ones do not.
+TEST(Selection, NoMemoryForASnapshotIsRunTimeError203) {
+  for (const char* key : {"key Alt-T", "key Alt-S"}) {
+    HeadlessRun run = run_events(key, {{"memory", 5000}});
+    ASSERT_EQ(run.end(), "exit") << key << describe(run);
+    EXPECT_EQ(run.exit_status, 203) << key;
+    EXPECT_NE(run.cp437_row(1).find("Runtime error 203 at "), std::string::npos) << describe(run);
+  }
+  HeadlessRun small = run_events("key Alt-R;key Esc;key Alt-P;key Esc", {{"memory", 5000}});
+  EXPECT_EQ(small.end(), "waiting") << describe(small);
+}
+
 // A key typed while the title page slides is the loop's first command.
 TEST(Selection, KeyDuringIntroIsTheFirstCommand) {
   HeadlessRun run = run_events("wait 500;key Right");
