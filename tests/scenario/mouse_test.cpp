@@ -99,7 +99,9 @@ TEST(MouseScenario, AcceptAndCancelZonesEndTheProgram) {
 }
 
 TEST(MouseScenario, WithoutAMouseTheKeyboardDoesEverything) {
-  HeadlessRun run = run_script(AfterIntro + "key PgUp\nkey PgUp\nkey Right\nwait 500\n", false);
+  // The clicks have no driver to be read through: they pass without effect.
+  HeadlessRun run =
+      run_script(AfterIntro + "key PgUp\nclick left 5 1\nkey PgUp\nkey Right\nclick left 1 33\nwait 500\n", false);
   ASSERT_EQ(run.end(), "waiting") << run.err;
   EXPECT_EQ(border_of(run), 2);
   EXPECT_EQ(run.attribute(5, 1), 0x80 | 0x01) << "Right moved the mark to 1/0";

@@ -43,9 +43,10 @@ void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
     if (next_ == events_.size()) throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
     const Event& e = events_[next_];
     if (e.kind == Event::Kind::Pointer) {
-      if (ignores_pointer) {
-        // The program will not read the pointer: the event would stall the
-        // script, so it is dropped.
+      if (ignores_pointer || !m.mouse_installed()) {
+        // The program will not read the pointer (or there is no mouse
+        // driver to read it through): the event would stall the script, so
+        // it is dropped.
         consume(m.now_us());
         continue;
       }
