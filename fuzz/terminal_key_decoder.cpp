@@ -25,8 +25,12 @@ void check(const std::vector<InputEvent>& events) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static InputDecoder* xterm = new InputDecoder("xterm-256color");
-  static InputDecoder* linux_console = new InputDecoder("linux");
+  // Fresh decoders for every input, so that a fault found is a fault
+  // reproduced by its input alone.
+  InputDecoder xterm_decoder("xterm-256color");
+  InputDecoder linux_decoder("linux");
+  InputDecoder* xterm = &xterm_decoder;
+  InputDecoder* linux_console = &linux_decoder;
   uint64_t now = 0;
   // The first byte of each piece says how long the read is and how much
   // time passed before it.

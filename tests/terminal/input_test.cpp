@@ -199,6 +199,40 @@ TEST(KeyDecoder, LinuxConsoleKeys) {
   }
 }
 
+TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
+  InputDecoder decoder("xterm-256color");
+  auto push = [&](const std::string& bytes, uint64_t ms) { return decoder.push(bytes.data(), bytes.size(), ms); };
+  // A key's sequence, a click and a character, each cut in two.
+  EXPECT_TRUE(push("\x1b[1;5", 10).empty());
+  auto ctrl_left = push("D", 11);
+  ASSERT_EQ(ctrl_left.size(), 1u);
+  EXPECT_EQ(ctrl_left[0].key.code, 0x7300);
+  EXPECT_TRUE(push("\x1b[<0;3", 20).empty());
+  auto click = push(";4M", 21);
+  ASSERT_EQ(click.size(), 1u);
+  EXPECT_EQ(click[0].kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(click[0].column, 2);
+  EXPECT_TRUE(push("\xc3", 30).empty());
+  auto e_acute = push("\xa9", 31);
+  ASSERT_EQ(e_acute.size(), 1u);
+  EXPECT_EQ(e_acute[0].key.code, 0x0082);
+  // Half a sequence that never ends is no key.
+  push("\x1b[1;", 40);
+  EXPECT_TRUE(decoder.flush(40 + kEscapeDelayMs).empty());
+  // Bytes no terminal sends for a key: CSI with intermediate bytes (which
+  // libtermkey 0.22 reads out of bounds on), C1 controls, stray UTF-8.
+  const std::string broken_off("\x1b[1;\0,D", 7);  // a sequence broken by a NUL, then ",D"
+  for (const std::string& junk : {std::string("\x1b[,D"), std::string("\x1b[1 q"), std::string("\x1b[?,A"),
+                                  std::string("\x9b,D"), std::string("\x8f"), std::string("\xa9"),
+                                  std::string("\xff"), broken_off}) {
+    auto events = decode(decoder, junk);
+    for (const InputEvent& e : events) EXPECT_NE(e.key.code, 0x4B00) << ::testing::PrintToString(junk);
+  }
+  auto after = decode(decoder, "z");
+  ASSERT_EQ(after.size(), 1u) << "the decoder goes on";
+  EXPECT_EQ(after[0].key.code, 0x2C7A);
+}
+
 TEST(KeyDecoder, BareAndUnknownTerminalTypesStillDecode) {
   // libtickit aborts on a terminal type without cursor addressing unless
   // the missing output strings are filled in.

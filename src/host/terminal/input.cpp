@@ -128,32 +128,100 @@ int InputDecoder::on_mouse(TickitTerm*, int flags, void* info, void* self) {
   return 1;
 }
 
-std::vector<InputEvent> InputDecoder::push(const char* bytes, size_t count, uint64_t now_ms) {
-  std::string chunk = held_escapes_;
-  chunk.append(bytes, count);
-  held_escapes_.clear();
-  // A trailing run of Esc bytes may be the start of a sequence still on its
-  // way; keep it back until more comes or its time is up, so that the
-  // decision never rests on libtickit's own clock.
-  size_t keep = chunk.size();
-  while (keep > 0 && chunk[keep - 1] == kEsc) --keep;
-  if (keep < chunk.size()) {
-    held_escapes_ = chunk.substr(keep);
-    held_since_ms_ = now_ms;
-    chunk.resize(keep);
+namespace {
+
+bool is_escape_run(const std::string& s) { return s.find_first_not_of(kEsc) == std::string::npos; }
+
+// Length of the UTF-8 character a lead byte starts, 0 for a byte no
+// character starts with.
+size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF5) return 4;
+  return 0;
+}
+
+}  // namespace
+
+size_t InputDecoder::screen(const std::string& chunk, std::string& clean) {
+  // Dropping bytes must not join what stood on either side into a new
+  // sequence: Esc bytes just before something dropped go with it.
+  auto dropped = [&clean] {
+    while (!clean.empty() && clean.back() == kEsc) clean.pop_back();
+  };
+  size_t i = 0;
+  while (i < chunk.size()) {
+    const unsigned char c = static_cast<unsigned char>(chunk[i]);
+    if (c == kEsc && i + 1 < chunk.size() && chunk[i + 1] == '[') {
+      // CSI: parameter bytes 30-3Fh, intermediate bytes 20-2Fh, a final byte.
+      // libtermkey 0.22 reads out of bounds on intermediate bytes (CSI , D
+      // is enough), and no terminal sends them for a key or a click: such a
+      // sequence is dropped whole.
+      size_t j = i + 2;
+      bool intermediate = false;
+      while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) intermediate |= chunk[j++] <= 0x2F;
+      if (j >= chunk.size()) break;  // the rest is still on its way
+      // A sequence broken off by a byte that cannot end it is dropped too:
+      // libtermkey would keep it open and read the next bytes into it.
+      const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
+      if (!intermediate && final_byte)
+        clean.append(chunk, i, j + 1 - i);
+      else
+        dropped();
+      i = j + (final_byte ? 1 : 0);
+      continue;
+    }
+    const size_t length = utf8_length(c);
+    if (length == 0) {  // a C1 control or a stray byte: no key sends one in UTF-8
+      dropped();
+      ++i;
+      continue;
+    }
+    if (i + length > chunk.size()) break;  // a character cut in two
+    size_t k = 1;
+    while (k < length && (static_cast<unsigned char>(chunk[i + k]) & 0xC0) == 0x80) ++k;
+    if (k == length)
+      clean.append(chunk, i, length);
+    else
+      dropped();
+    i += k;
   }
-  if (!chunk.empty() && term_ != nullptr) tickit_term_input_push_bytes(term_, chunk.data(), chunk.size());
+  // Esc bytes just before what waits may start a sequence too: they wait
+  // with it. Each went to `clean` as its last bytes.
+  size_t escapes = 0;
+  while (escapes < i && chunk[i - escapes - 1] == kEsc) ++escapes;
+  clean.resize(clean.size() - escapes);
+  return i - escapes;
+}
+
+std::vector<InputEvent> InputDecoder::push(const char* bytes, size_t count, uint64_t now_ms) {
+  std::string chunk = held_;
+  chunk.append(bytes, count);
+  held_.clear();
+  // What may be the start of a sequence still on its way is kept back
+  // until more comes or its time is up, so that the decision never rests on
+  // libtickit's own clock.
+  std::string clean;
+  size_t used = screen(chunk, clean);
+  if (used < chunk.size()) {
+    held_ = chunk.substr(used);
+    held_since_ms_ = now_ms;
+  }
+  if (!clean.empty() && term_ != nullptr) tickit_term_input_push_bytes(term_, clean.data(), clean.size());
   return flush(now_ms);
 }
 
 std::vector<InputEvent> InputDecoder::flush(uint64_t now_ms) {
-  if (!held_escapes_.empty() && now_ms >= held_since_ms_ + kEscapeDelayMs) {
-    for (size_t i = 0; i < held_escapes_.size(); ++i)
-      if (auto key = pc_key_for_name("Escape")) events_.push_back({InputEvent::Kind::kKey, *key});
-    held_escapes_.clear();
+  if (!held_.empty() && now_ms >= held_since_ms_ + kEscapeDelayMs) {
+    if (is_escape_run(held_)) {
+      for (size_t i = 0; i < held_.size(); ++i)
+        if (auto key = pc_key_for_name("Escape")) events_.push_back({InputEvent::Kind::kKey, *key});
+    }
+    // A sequence or character that never ended is no key: dropped.
+    held_.clear();
   }
-  // A sequence cut short inside libtickit (rare: the bytes of one key come
-  // in one read) is settled by its own timeout.
+  // A sequence cut short inside libtickit is settled by its own timeout.
   if (term_ != nullptr) tickit_term_input_check_timeout_msec(term_);
   std::vector<InputEvent> out;
   out.swap(events_);
@@ -162,7 +230,7 @@ std::vector<InputEvent> InputDecoder::flush(uint64_t now_ms) {
 
 int InputDecoder::pending_ms(uint64_t now_ms) const {
   int result = -1;
-  if (!held_escapes_.empty()) {
+  if (!held_.empty()) {
     uint64_t due = held_since_ms_ + kEscapeDelayMs;
     result = due > now_ms ? int(due - now_ms) : 0;
   }

@@ -49,7 +49,11 @@ class InputDecoder {
 
   TickitTerm* term_ = nullptr;
   std::vector<InputEvent> events_;
-  std::string held_escapes_;  // trailing Esc bytes waiting for more
+  // Passes on to `clean` what libtickit may safely be given of `chunk`; the
+  // bytes from the returned offset on wait for more input.
+  static size_t screen(const std::string& chunk, std::string& clean);
+
+  std::string held_;  // the start of a sequence or character waiting for more
   uint64_t held_since_ms_ = 0;
   uint16_t buttons_ = 0;
 };
