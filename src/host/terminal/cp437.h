@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/emu/cp437.h"
+
 namespace pigmento::terminal {
 
 // The glyph of byte b as the PC's font shows it: 0 as a blank, 1-31 and 127
@@ -15,7 +17,7 @@ char32_t cp437_glyph(uint8_t b);
 void append_cp437_utf8(std::string& out, uint8_t b);
 
 // Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t cp);
+using emu::append_utf8;
 
 // The byte of code page 437 for a typed character; -1 when it has none.
 // Printable ASCII maps to itself; the pictures of 1-31 are not typed.

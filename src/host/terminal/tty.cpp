@@ -158,6 +158,11 @@ bool TerminalSession::write_all(std::string_view bytes) const {
     ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {  // someone left the terminal non-blocking
+        pollfd p{out_fd_, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
       return false;
     }
     done += size_t(n);
