@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/emu/cp437.h"
+
 namespace pigmento::headless {
 
 // The character the report shows for byte b: 0 as U+0000, 1-31 and 127 as
@@ -15,7 +17,7 @@ char32_t cp437_to_unicode(uint8_t b);
 // pictures of 1-31 and 127 map back to those bytes.
 int unicode_to_cp437(char32_t cp);
 
-void append_utf8(std::string& out, char32_t cp);
+using emu::append_utf8;
 
 // Decodes the UTF-8 character at text[pos] and moves pos past it; returns
 // -1 (pos past the first byte) for a malformed sequence.
