@@ -245,6 +245,16 @@ TEST_F(ScreenModel, Bit7BlinksOrBrightensAsTheBlinkSwitchSays) {
   EXPECT_EQ(bright.at(0, 0).bg, dac(screen->palette[9]));
 }
 
+TEST_F(ScreenModel, TheMousePointerInvertsItsCell) {
+  put(7, 3, 'M', 0x1E);
+  screen->source.pointer_column = 7;
+  screen->source.pointer_row = 3;
+  Frame f = build_frame(screen->source, 80, 50, true);
+  EXPECT_EQ(f.at(3, 7).glyph, U'M');
+  EXPECT_EQ(f.at(3, 7).fg, dac(screen->palette[9])) << "1Eh XOR 77h = 69h: light blue";
+  EXPECT_EQ(f.at(3, 7).bg, dac(screen->palette[6])) << "on brown";
+}
+
 TEST_F(ScreenModel, TheStartAddressScrollsByWholeRows) {
   put(5, 0, 'S', 0x07, 80 * 30);
   screen->source.start_address = 80 * 30;

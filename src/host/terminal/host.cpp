@@ -143,7 +143,9 @@ void screen_inputs(const emu::Machine& machine, int columns, int rows, std::vect
   out.insert(out.end(), a.palette, a.palette + 16);
   out.insert(out.end(), machine.dac(), machine.dac() + 768);
   auto [column, row] = machine.cursor();
-  const int fields[] = {a.border, a.blink, a.refresh, a.start_address, a.rows, a.cursor_shape, a.char_height,
+  const emu::Machine::Pointer p = machine.pointer();
+  const int pointer = machine.pointer_visible() ? (p.y / 8) * kScreenColumns + p.x / 8 : -1;
+  const int fields[] = {pointer, a.border, a.blink, a.refresh, a.start_address, a.rows, a.cursor_shape, a.char_height,
                         column, row, columns, rows, int((machine.frames() / kBlinkHalfPeriodFrames) % 2)};
   for (int f : fields)
     for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(f >> shift));
@@ -284,6 +286,11 @@ Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
   auto [column, row] = machine.cursor();
   s.cursor_column = column;
   s.cursor_row = row;
+  if (machine.pointer_visible()) {
+    const emu::Machine::Pointer p = machine.pointer();
+    s.pointer_column = p.x / 8;  // 8 driver units to a cell
+    s.pointer_row = p.y / 8;
+  }
   bool blink_visible = (machine.frames() / kBlinkHalfPeriodFrames) % 2 == 0;
   return build_frame(s, columns, rows, blink_visible);
 }

@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint16_t kTextMemoryMask = 0x7FFF;  // 32 KiB of text memory
 constexpr uint8_t kCursorOffBit = 0x20;       // CRTC cursor start, bit 5
+constexpr uint8_t kPointerMask = 0x77;        // the mouse driver's text pointer
 
 Rgb dac_colour(const uint8_t* dac, uint8_t index) {
   const uint8_t* e = dac + 3 * index;
@@ -60,6 +61,7 @@ Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal
       uint16_t offset = uint16_t(((source.start_address + row * kScreenColumns + column) * 2) & kTextMemoryMask);
       uint8_t ch = source.text_memory[offset];
       uint8_t attr = source.text_memory[(offset + 1) & kTextMemoryMask];
+      if (row == source.pointer_row && column == source.pointer_column) attr ^= kPointerMask;
       int fg = attr & 15;
       int bg = attr >> 4;
       bool hidden = false;

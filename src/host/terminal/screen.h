@@ -26,6 +26,10 @@ struct ScreenSource {
   uint16_t cursor_shape = 0x0607;  // CH x 256 + CL
   int char_height = 16;
   int cursor_column = 1, cursor_row = 1;  // BIOS cursor, 1-based
+  // The mouse driver's text pointer, 0-based cell on the screen; -1: not
+  // shown. The driver shows it by inverting the cell's colours (its default
+  // masks: attribute XOR 77h).
+  int pointer_column = -1, pointer_row = -1;
 };
 
 // Where the emulated screen sits in a terminal of the given size: centred,
