@@ -134,7 +134,7 @@ bool TerminalHost::offer_key(emu::Machine& machine) {
 void screen_inputs(const emu::Machine& machine, int columns, int rows, std::vector<uint8_t>& out) {
   const emu::Machine::AdapterView a = machine.adapter();
   const uint8_t* text = machine.text_memory();
-  const size_t start = (size_t(a.start_address) * 2) & 0x7FFF;
+  const size_t start = (size_t(a.shown_start_address) * 2) & 0x7FFF;
   const size_t length = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
   out.resize(length);
   const size_t first = std::min(length, 0x8000 - start);  // text memory wraps at 32 KiB
@@ -145,7 +145,7 @@ void screen_inputs(const emu::Machine& machine, int columns, int rows, std::vect
   auto [column, row] = machine.cursor();
   const emu::Machine::Pointer p = machine.pointer();
   const int pointer = machine.pointer_visible() ? (p.y / 8) * kScreenColumns + p.x / 8 : -1;
-  const int fields[] = {pointer, a.border, a.blink, a.refresh, a.start_address, a.rows, a.cursor_shape, a.char_height,
+  const int fields[] = {pointer, a.border, a.blink, a.refresh, a.shown_start_address, a.rows, a.cursor_shape, a.char_height,
                         column, row, columns, rows, int((machine.frames() / kBlinkHalfPeriodFrames) % 2)};
   for (int f : fields)
     for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(f >> shift));
@@ -279,7 +279,7 @@ Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
   s.border = a.border;
   s.blink = a.blink;
   s.refresh = a.refresh;
-  s.start_address = a.start_address;
+  s.start_address = a.shown_start_address;
   s.rows = a.rows;
   s.cursor_shape = a.cursor_shape;
   s.char_height = a.char_height;

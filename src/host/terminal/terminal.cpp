@@ -82,7 +82,7 @@ std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
   const auto a = machine.adapter();
   std::vector<uint8_t> rows(size_t(a.rows) * kScreenColumns * 2);
   const uint8_t* text = machine.text_memory();
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = text[(a.start_address * 2u + i) & 0x7FFF];
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = text[(a.shown_start_address * 2u + i) & 0x7FFF];
   return rows;
 }
 
@@ -91,7 +91,7 @@ std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
 // rows with text on the final screen (the closing notice).
 std::pair<int, int> rows_to_show(const emu::Machine& machine, const std::vector<uint8_t>* before) {
   const auto a = machine.adapter();
-  RowsSource source{machine.text_memory(), a.start_address, a.blink};
+  RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
   std::vector<uint8_t> after = visible_rows(machine);
   int first = a.rows, last = -1;
   for (int row = 0; row < a.rows; ++row) {
@@ -222,7 +222,7 @@ int run_terminal(int argc, char** argv) {
   if (first <= last) {
     const auto a = machine.adapter();
     const bool colour = stderr_tty && !dumb;
-    RowsSource source{machine.text_memory(), a.start_address, a.blink};
+    RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
     std::string text = screen_rows_text(source, first, last, colour);
     if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
     write_fd(STDERR_FILENO, text);
