@@ -9,10 +9,6 @@
 // by 1,000 is the CPU time a command costs. Reported as the iteration time
 // (manual time = the session's CPU time) and as counters in microseconds.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "headless_child.h"
 
 namespace {
 
@@ -68,23 +66,10 @@ struct Run {
 Run run_once(const fs::path& dir, const std::string& script_text) {
   const fs::path script = dir / "script.txt";
   std::ofstream(script) << script_text;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    execl(PIGMENTO_BINARY, PIGMENTO_BINARY, "--headless", "--input", script.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
+  const pigmento::bench::ChildRun child = pigmento::bench::run_headless_child(dir, {"--input", script});
   Run run;
-  run.cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.cpu_s = child.cpu_s;
+  run.ok = child.exited_zero;
   return run;
 }
 

@@ -8,10 +8,6 @@
 // figure of merit is virtual seconds per CPU second; the run is meant to go
 // well over 1,000 times faster than real time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "headless_child.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,22 +44,8 @@ Run run_once(const fs::path& dir) {
         << "wait " << WaitMs << "\n"
         << "key Esc\n";
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    execl(PIGMENTO_BINARY, PIGMENTO_BINARY, "--headless", "--input", script.c_str(), "--report",
-          report.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
   Run run;
-  run.cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.cpu_s = pigmento::bench::run_headless_child(dir, {"--input", script, "--report", report}).cpu_s;
   std::ifstream in(report);
   std::stringstream text;
   text << in.rdbuf();
