@@ -36,13 +36,9 @@ enum Command : uint8_t {
   CmdPgDn = 81,
 };
 
-// Side-panel offsets of the two colour bands: row 2 and row 16, column 66.
-constexpr uint16_t LogoBand = 290;
-constexpr uint16_t LowerBand = 2530;
-
 void roll_bands() {
-  roll_band_colours(LogoBand, 5, 15);
-  roll_band_colours(LowerBand, 8, uint8_t(random_below(15)));
+  roll_logo_band();
+  roll_lower_band();
 }
 
 // One pass of the wait, a little over 66 ms.
@@ -150,10 +146,7 @@ TextAttribute selection_loop() {
   intro_scroll();  // a key that ends the intro stays waiting: the first command
 
   PanelAnimation animation;
-  animation.ticker = build_ticker_text();
-  animation.ticker_index = 1;
-  animation.ticker_length = animation.ticker.length;
-  animation.last_second = 77;
+  start_panel_animation(animation);
   s.last_key = '7';
   uint16_t pending_key = 0;
 

@@ -25,6 +25,10 @@ void start_panel_animation(PanelAnimation& animation);
 
 void paint_attribute_run(uint16_t offset, uint8_t attribute);
 void roll_band_colours(uint16_t offset, uint8_t rows, uint8_t foreground);
+// The side panel's two bands: the logo rows 2-6 with fresh colour white, and
+// rows 16-23 with a random fresh foreground (drawn before the roll).
+void roll_logo_band();
+void roll_lower_band();
 void march_title_colours();
 // `ch` is the ticker text's character at the ticker index, read by the caller.
 void ticker_step(PanelAnimation& animation, uint8_t ch);

@@ -58,6 +58,17 @@ void roll_band_colours(uint16_t offset, uint8_t rows, uint8_t foreground) {
   paint_attribute_run(offset, uint8_t(foreground + 16 * random_below(7)));
 }
 
+// The bands' top-left cells: row 2 and row 16, column 66.
+constexpr uint16_t LogoBand = 290;
+constexpr uint8_t LogoBandRows = 5;
+constexpr uint8_t LogoBandForeground = 15;
+constexpr uint16_t LowerBand = 2530;
+constexpr uint8_t LowerBandRows = 8;
+
+void roll_logo_band() { roll_band_colours(LogoBand, LogoBandRows, LogoBandForeground); }
+
+void roll_lower_band() { roll_band_colours(LowerBand, LowerBandRows, uint8_t(random_below(15))); }
+
 void march_title_colours() {
   const uint16_t first = cell_offset(TitleFirstColumn, TitleRow);
   uint8_t cells[2 * TitleCells];

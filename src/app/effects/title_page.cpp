@@ -39,13 +39,6 @@ constexpr char TitleLine3[] =
 // (50 rows of 8 lines) back to the top of video memory.
 constexpr int16_t IntroStart = 400;
 
-// The two side-panel bands (rows 2-6 and 16-23 from column 66).
-constexpr uint16_t LogoBand = 290;
-constexpr uint8_t LogoBandRows = 5;
-constexpr uint8_t LogoBandForeground = 15;
-constexpr uint16_t LowerBand = 2530;
-constexpr uint8_t LowerBandRows = 8;
-
 }  // namespace
 
 void draw_title_page() {
@@ -85,9 +78,9 @@ void intro_scroll() {
   // One scan line per frame: set_display_start waits for the retrace. The
   // first step shows 400 a second time, so the page stands for a frame.
   for (int16_t n = IntroStart; n >= 0; --n) {
-    roll_band_colours(LogoBand, LogoBandRows, LogoBandForeground);
+    roll_logo_band();
     set_display_start(uint16_t(n));
-    roll_band_colours(LowerBand, LowerBandRows, uint8_t(random_below(15)));
+    roll_lower_band();
     // A key ends the slide at once; the key stays for the selection loop.
     if (key_pressed()) {
       set_display_start(0);
