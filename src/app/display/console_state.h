@@ -23,6 +23,7 @@ struct ConsoleState {
   bool file_open;
   uint16_t file_handle;
   uint8_t io_result;                // first error since io_result() was last read
+  void (*fatal_give_back)();        // run before a run-time error's report
 };
 
 extern ConsoleState console_state;
