@@ -234,7 +234,7 @@ int run_terminal(int argc, char** argv) {
 
   // The PC as the run leaves it, for the next run; the screen is the
   // terminal's, in the colours the shell now writes with.
-  emu::MachineConfig next = machine.snapshot();
+  emu::MachineConfig next = machine.snapshot(emu::Machine::Text::LeftOut);
   next.cells.clear();
   next.attribute = attribute_after;
   next.cursor_column = 1;

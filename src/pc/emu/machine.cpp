@@ -186,6 +186,6 @@ Machine::Pointer Machine::pointer() const {
 uint8_t Machine::console_attribute() const { return impl_->board.console.attribute(); }
 const uint8_t* Machine::memory() const { return impl_->board.memory.at(0); }
 
-MachineConfig Machine::snapshot() const { return take_snapshot(impl_->board); }
+MachineConfig Machine::snapshot(Text text) const { return take_snapshot(impl_->board, text == Text::Kept); }
 
 }  // namespace emu

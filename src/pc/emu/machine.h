@@ -165,8 +165,12 @@ class Machine {
   uint8_t console_attribute() const;        // the ANSI driver's current attribute
   const uint8_t* memory() const;            // the whole 1 MiB address space
 
-  // A machine file that starts a next run from the PC as it is now.
-  MachineConfig snapshot() const;
+  // A machine file that starts a next run from the PC as it is now. A host
+  // that gives the next run a screen of its own leaves the text out: the
+  // attribute and cells then stay as this run started with them, and the
+  // walk over every text cell is saved.
+  enum class Text { Kept, LeftOut };
+  MachineConfig snapshot(Text text = Text::Kept) const;
 
  private:
   struct Impl;
