@@ -12,6 +12,7 @@
 #include "host/headless/feeder.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"
+#include "pc/emu/message_text.h"
 
 namespace pigmento::headless {
 
@@ -113,7 +114,7 @@ std::string command_tail(const std::vector<std::string>& parameters) {
     for (size_t pos = 0; pos < p.size();) {
       const int32_t cp = next_utf8(p, pos);
       const int byte = cp < 0 ? -1 : unicode_to_cp437(char32_t(cp));
-      if (byte < 0) throw OptionError("parameter \"" + p + "\" has a character outside code page 437");
+      if (byte < 0) throw OptionError("parameter \"" + emu::message_text(p) + "\" has a character outside code page 437");
       if (byte == 0x0D) throw OptionError("parameter " + std::to_string(i + 1) + " holds a carriage return, which ends a DOS command tail");
       tail.push_back(char(byte));
     }
