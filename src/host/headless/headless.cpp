@@ -10,6 +10,7 @@
 #include "app/startup/program.h"
 #include "host/headless/cp437.h"
 #include "host/headless/feeder.h"
+#include "host/headless/output_file.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"
 #include "pc/emu/message_text.h"
@@ -210,11 +211,11 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
 
   int status = host_exit_status(result);
   if (options.report) {
-    std::ofstream file(*options.report, std::ios::binary | std::ios::trunc);
-    file << make_report(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    file.close();
-    if (!file) {
-      std::fprintf(err, "pigmento: %s: the report cannot be written\n", options.report->c_str());
+    const std::string text =
+        make_report(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::string error;
+    if (!write_output_file(*options.report, text, &error)) {
+      std::fprintf(err, "pigmento: %s: the report cannot be written: %s\n", options.report->c_str(), error.c_str());
       status = 2;
     }
   }
