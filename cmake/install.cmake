@@ -1,19 +1,23 @@
 # Installation and the Debian package (CPack).
 #
-#   cmake --install build --strip --prefix /usr/local
+#   cmake --install build --prefix /usr/local
 #   (cd build && cpack)          # build/pigmento_<version>_<arch>.deb
 #
 # Installs `pigmento`, the `Pigmento` command beside it (the name that saved
 # settings files call, so that `sh TINTS.BAT` works), the manual page (for
 # both names), the bash completion, the copyright file and the changelog,
-# and PIGMENTO.COM when the DOS build made it. The build's binary carries
-# its debug information: `--strip` (or the install/strip target) leaves it
-# out of an installation; the package strips it always.
+# and PIGMENTO.COM when the DOS build made it.
 
 if(NOT TARGET pigmento)
   return()
 endif()
 
+# The build's binary keeps its debug information (12 MB); what is installed
+# is stripped (0.5 MB), as `cmake --install --strip` would do.
+option(PIGMENTO_INSTALL_STRIP "Strip pigmento when installing" ON)
+if(PIGMENTO_INSTALL_STRIP)
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP 1)" COMPONENT pigmento)
+endif()
 install(TARGETS pigmento RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT pigmento)
 
 # `Pigmento`: a relative symbolic link to `pigmento`, also made in the build

@@ -1,10 +1,11 @@
 #!/bin/sh
 # The Debian package as CPack builds it from this build tree: the files it
-# must carry, a stripped binary, and lintian without errors.
-# Arguments: the cpack command, the build tree, a work folder.
+# must carry, a stripped binary, and lintian without errors; and a plain
+# `cmake --install` installs the binary stripped too.
+# Arguments: the cmake and cpack commands, the build tree, a work folder.
 # Ends with 77 (skipped) where dpkg-deb or lintian is missing.
 set -u
-cpack=$1 build=$2 work=$3
+cmake=$1 cpack=$2 build=$3 work=$4
 for tool in dpkg-deb lintian readelf; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "package test skipped: $tool is not installed (tools/install-deps installs it)"
@@ -31,11 +32,13 @@ for path in ./usr/bin/pigmento ./usr/bin/Pigmento ./usr/share/man/man1/pigmento.
   printf '%s\n' "$contents" | grep -qx -- "$path" || fail "the package has no $path"
 done
 
+stripped() {
+  ! readelf -S -W "$1" | grep -q -e '\.debug_' -e '\.symtab'
+}
 dpkg-deb -x "$deb" "$work/root"
-sections=$(readelf -S -W "$work/root/usr/bin/pigmento")
-if printf '%s\n' "$sections" | grep -q -e '\.debug_' -e '\.symtab'; then
-  fail "usr/bin/pigmento carries debug information or a symbol table"
-fi
+stripped "$work/root/usr/bin/pigmento" || fail "the package's usr/bin/pigmento carries debug information or symbols"
+"$cmake" --install "$build" --prefix "$work/install" >"$work/install.log" 2>&1 || fail "cmake --install failed"
+stripped "$work/install/bin/pigmento" || fail "cmake --install installs pigmento with debug information or symbols"
 zcat "$work/root/usr/share/doc/pigmento/changelog.gz" | head -1 | grep -q "^pigmento ($(dpkg-deb -f "$deb" Version))" ||
   fail "the changelog's first entry is not the package's version"
 
