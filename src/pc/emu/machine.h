@@ -163,6 +163,14 @@ class Machine {
   };
   Pointer pointer() const;
   uint8_t console_attribute() const;        // the ANSI driver's current attribute
+  // The last DOS call that failed (function 0: none did), and the file name
+  // of the program's last create or open, as it gave it.
+  struct DosFailure {
+    uint8_t function = 0;  // AH
+    uint16_t error = 0;    // DOS error number
+    std::string file_name;
+  };
+  DosFailure last_dos_failure() const;
   const uint8_t* memory() const;            // the whole 1 MiB address space
 
   // A machine file that starts a next run from the PC as it is now. A host
