@@ -78,6 +78,9 @@ class MachineHost {
   virtual void vertical_retrace(Machine&) {}
   // Bytes the program wrote to DOS standard output.
   virtual void stdout_written(Machine&, const uint8_t* /*data*/, size_t /*count*/) {}
+  // A mode set loaded the mode's default palette registers, border and DAC
+  // (default-palette loading was enabled).
+  virtual void default_palette_loaded(Machine&) {}
 };
 
 // One tone of the speaker.
