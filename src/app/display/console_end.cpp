@@ -41,6 +41,9 @@ void runtime_error(uint8_t number, uint16_t location) {
   end_program(number);
 }
 
-void end_program(uint8_t code) { pc::end_program(code); }
+void end_program(uint8_t code) {
+  give_back_dos_breaks();
+  pc::end_program(code);
+}
 
 }  // namespace app

@@ -13,6 +13,7 @@ namespace app {
 void init_interactive() {
   AppState& s = app_state;
   set_break_check(false);
+  fail_critical_errors();
   read_startup_colours(s.foreground, s.background);
   s.startup_background = s.background;
   s.blink_on = read_blink_state();

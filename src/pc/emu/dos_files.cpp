@@ -72,6 +72,7 @@ void create_file(Call& call) {
   std::string name;
   if (!asciiz_name(call, name)) return call.fail(PathNotFound);
   const ResolvedPath path = resolve_path(call.board, name, Want::File);
+  if (!path.device && !drive_ready(call, path.drive, true)) return;
   if (path.error) return call.fail(path.error);
   if (path.directory) return call.fail(AccessDenied);
   if (free_handle(call.board) < 0) return call.fail(TooManyOpenFiles);
@@ -87,6 +88,7 @@ void open_file(Call& call) {
   const uint8_t access = call.r.al() & 0x07;
   if (access > 2) return call.fail(InvalidAccess);
   const ResolvedPath path = resolve_path(call.board, name, Want::File);
+  if (!path.device && !drive_ready(call, path.drive, false)) return;
   if (path.error) return call.fail(path.error);
   if (!path.exists) return call.fail(FileNotFound);
   if (path.directory) return call.fail(AccessDenied);

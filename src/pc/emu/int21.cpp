@@ -17,6 +17,7 @@ constexpr DosService Services[] = {
     {0x09, dos::console_output_string},  // string output, "$"-terminated
     {0x0E, dos::select_drive},           // select default drive
     {0x19, dos::current_drive},          // get current default drive
+    {0x25, dos::set_vector},             // set interrupt vector
     {0x2C, dos::time_of_day},            // get system time
     {0x30, dos::version},                // get DOS version
     {0x33, dos::break_check},            // extended break checking
@@ -34,6 +35,7 @@ constexpr DosService Services[] = {
     {0x4A, dos::resize_block},           // resize memory block
     {0x4C, dos::exit_program},           // terminate with return code
     {0x51, dos::program_prefix},         // get current PSP address
+    {0x59, dos::extended_error},         // get extended error information
     {0x62, dos::program_prefix},         // get current PSP address
 };
 
@@ -49,12 +51,13 @@ void dos_interrupt(Call& call) {
   if (function == 0x3C || function == 0x3D) {
     if (!dos::asciiz_name(call, dos.last_file_name)) dos.last_file_name.clear();
   }
+  dos::sense_break(call, function);
   for (const DosService& service : Services) {
     if (service.ah != function) continue;
     service.run(call);
     if (call.failed_with != 0) {
       dos.failed_function = function;
-      dos.failed_error = call.failed_with;
+      dos.failed_error = call.extended != 0 ? call.extended : call.failed_with;
     }
     return;
   }
