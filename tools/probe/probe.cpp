@@ -28,6 +28,7 @@
 //   mode, rows, cursor (column row, 1-based), attribute (under the cursor)
 //   cursor_shape  BIOS data 40:60h (start line x 256 + end line)
 //   break_flag    1 when BIOS data byte 40:71h bit 7 (Ctrl-Break pressed) is set
+//   dos_break     DOS's BREAK switch (INT 21h AX=3300h): 1 on, 0 off
 //   memory   paragraphs (16 bytes) of the memory block DOS gave PROBE.COM:
 //            what a program started now finds (its environment's copy
 //            taken off the free memory first)
@@ -195,6 +196,12 @@ void dump(const char* name, bool screen) {
   write_line(line);
   line.add("break_flag");
   line.add_number((pc::peek(pc::BiosDataSegment, 0x71) & 0x80) != 0 ? 1 : 0);
+  write_line(line);
+  r = {};
+  r.ax = 0x3300;
+  pc::interrupt(pc::Vector::Dos, r);
+  line.add("dos_break");
+  line.add_number(r.dl());
   write_line(line);
   line.add("memory");
   line.add_number(memory_at_start);
