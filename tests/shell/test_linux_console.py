@@ -187,7 +187,9 @@ class Guest:
     def wait_for(self, marker: bytes, guard_s: float) -> bytes:
         """Serial output up to and including the line with `marker`."""
         deadline = time.monotonic() + guard_s
-        while marker not in self.buffer:
+        # The whole line: the marker may come in one read and the rest of
+        # its line (the step's status) in the next.
+        while marker not in self.buffer or b"\n" not in self.buffer[self.buffer.index(marker):]:
             left = deadline - time.monotonic()
             if left <= 0 or self.process.poll() is not None:
                 raise AssertionError(f"no {marker!r} from the guest; its serial port said:\n"
@@ -199,8 +201,7 @@ class Guest:
                 self.log.flush()
                 self.buffer += chunk
         at = self.buffer.index(marker)
-        end = self.buffer.find(b"\n", at)
-        end = len(self.buffer) if end < 0 else end + 1
+        end = self.buffer.find(b"\n", at) + 1
         said, self.buffer = self.buffer[:end], self.buffer[end:]
         return said
 
