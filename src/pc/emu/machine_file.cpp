@@ -521,23 +521,23 @@ std::string read_machine_file(const std::string& path) {
       return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Missing);
     return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Unreadable);
   };
-  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const auto not_regular = [&](mode_t mode) {
+    const char* what = S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : "a device";
+    return MachineFileError(path, 0, std::string("is ") + what + ", not a regular file; a machine file must be one",
+                            Fault::NotRegularFile);
+  };
+  // Looked at before it is opened: opening some devices does something.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw failed(errno);
+  if (!S_ISREG(st.st_mode)) throw not_regular(st.st_mode);
+  // Non-blocking, so that a FIFO put there meanwhile does not wait for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw failed(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int error = errno;
     close(fd);
+    if (!S_ISREG(st.st_mode)) throw not_regular(st.st_mode);
     throw failed(error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                                              : "a device";
-    throw MachineFileError(path, 0, std::string("is ") + what + ", not a regular file; a machine file must be one",
-                           Fault::NotRegularFile);
   }
   std::string text;
   char buffer[65536];
