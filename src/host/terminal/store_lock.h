@@ -13,7 +13,7 @@ namespace pigmento::terminal {
 struct LockWait {
   std::chrono::milliseconds notice{1000};   // then one line says what the run waits for
   std::chrono::milliseconds give_up{10000};  // then the lock is not taken
-  int notice_fd = 2;                          // where that line goes
+  int notice_fd = 2;                          // where that line goes: standard error
 };
 
 class StoreLock {
