@@ -124,6 +124,7 @@ TEST_F(TempFolder, AFirstRunStartsFromAFreshPcAndASaveCreatesTheFolders) {
 }
 
 TEST_F(TempFolder, ABrokenFileIsKeptAsideAndTheRunGoesOnFromAFreshPc) {
+  using namespace std::string_literals;
   const std::string broken[] = {
       "{ \"border\": ",             // cut short
       "not json at all",            //
@@ -132,7 +133,7 @@ TEST_F(TempFolder, ABrokenFileIsKeptAsideAndTheRunGoesOnFromAFreshPc) {
       "{ \"palette\": [1, 2] }",    // too few registers
       "",                           // empty
       "{\"palette\": " + std::string(50000, '[') + std::string(50000, ']') + "}",  // nested past any use
-      std::string("{\"border\": 1}\0garbage", 22),  // a NUL and what follows
+      "{\"border\": 1}\0garbage"s,  // a NUL and what follows
   };
   const std::string path = folder + "/machine.json";
   std::set<std::string> kept_as;
@@ -228,30 +229,67 @@ TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
   EXPECT_FALSE(load_machine(path).fresh) << "the file was left as it was";
 }
 
-// A file that the system will not give now (no file handles left) is no
-// bad file: it stays where it is, and the run does not go on without it.
+// A file that the system will not give now is no bad file: it stays where
+// it is, and the run does not go on without it.
 TEST_F(TempFolder, AFileThatCannotBeReadNowIsLeftWhereItIs) {
   const std::string path = folder + "/machine.json";
-  emu::MachineConfig c;
-  c.border = 12;
-  std::string error;
-  ASSERT_TRUE(save_machine(path, c, &error)) << error;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Room for the lock, none for the file.
-    const int next = open("/dev/null", O_RDONLY);
-    close(next);
-    const rlimit limit{rlim_t(next + 1), rlim_t(next + 1)};
-    setrlimit(RLIMIT_NOFILE, &limit);
-    const LoadedMachine loaded = load_machine(path);
-    _exit(loaded.refusal.find("Too many open files") != std::string::npos && loaded.warning.empty() ? 0 : 1);
+  const struct {
+    const char* name;
+    std::function<void()> plant;  // makes `path` unreadable
+    rlim_t spare_handles;         // file handles the load may open; 0: as many as it likes
+    const char* says;
+  } cases[] = {
+      {"no file handle left for it", [] {}, 1, "Too many open files"},
+      {"links in a loop",
+       [&] {
+         fs::create_symlink(path + ".b", path + ".a");
+         fs::create_symlink(path + ".a", path + ".b");
+         fs::create_symlink(path + ".a", path);
+       },
+       0, "Too many levels of symbolic links"},
+      {"an I/O error", [&] { fs::create_symlink("/proc/self/mem", path); }, 0, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+    if (c.spare_handles > 0) continue;  // the sanitizers' own checks need file handles
+#endif
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    emu::MachineConfig good;
+    good.border = 12;
+    std::string error;
+    ASSERT_TRUE(save_machine(path, good, &error)) << error;
+    if (c.spare_handles == 0) fs::remove(path);
+    c.plant();
+    const auto before = fs::symlink_status(path).type();
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (c.spare_handles > 0) {
+        const int next = open("/dev/null", O_RDONLY);
+        close(next);
+        const rlimit limit{rlim_t(next) + c.spare_handles, rlim_t(next) + c.spare_handles};
+        setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      const LoadedMachine loaded = load_machine(path);
+      const std::string said = loaded.refusal + "|" + loaded.warning;
+      (void)!::write(pipe_fds[1], said.data(), said.size());
+      _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    close(pipe_fds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.back(), '|') << "refused, no warning: " << said;
+    EXPECT_EQ(fs::symlink_status(path).type(), before) << "left where it is";
+    if (c.spare_handles > 0) EXPECT_EQ(load_machine(path).config.border, 12) << "the good file is still good";
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().string().find(".invalid"), std::string::npos) << "moved aside: " << entry.path();
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused, with the reason";
-  EXPECT_EQ(load_machine(path).config.border, 12) << "the good file was left where it is";
-  for (const auto& entry : fs::directory_iterator(folder))
-    EXPECT_EQ(entry.path().string().find(".invalid"), std::string::npos) << "moved aside: " << entry.path();
 }
 
 TEST_F(TempFolder, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
