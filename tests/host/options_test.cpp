@@ -55,10 +55,14 @@ TEST(HostOptions, Refused) {
       {{"--report", ""}, "--report needs a non-empty value"},
       {{"--speed", "2"}, "unknown host option --speed"},
       {{"--headless", "--headless"}, "--headless is given twice"},
+      // What a message quotes of the command line, a terminal must not act on.
+      {{"--\x1b[2J"}, "unknown host option --\\x1B[2J"},
+      {{"--max-ms", "\x9b" "1m"}, "not \"\\x9B1m\""},
+      {{"\xff\xfe"}, "parameter \"\\xFF\\xFE\" has a character outside code page 437"},
   };
   for (const auto& c : cases) {
     try {
-      parse(c.args);
+      command_tail(parse(c.args).parameters);
       ADD_FAILURE() << "accepted: " << c.args[0];
     } catch (const OptionError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();

@@ -71,7 +71,7 @@ Options parse_options(const std::vector<std::string>& args) {
       headless_seen = true;
       continue;
     }
-    if (!takes_value(a)) throw OptionError("unknown host option " + a);
+    if (!takes_value(a)) throw OptionError("unknown host option " + emu::message_text(a));
     if (i + 1 >= args.size()) throw OptionError(a + " needs a value");
     const std::string& value = args[++i];
     std::optional<std::string>* slot = a == "--machine"    ? &o.machine
@@ -93,7 +93,7 @@ Options parse_options(const std::vector<std::string>& args) {
         if (c < '0' || c > '9') ok = false;
         else ms = ms * 10 + uint64_t(c - '0');
       }
-      if (!ok || ms > kMaxMaxMs) throw OptionError("--max-ms takes a number of milliseconds, not \"" + value + "\"");
+      if (!ok || ms > kMaxMaxMs) throw OptionError("--max-ms takes a number of milliseconds, not \"" + emu::message_text(value) + "\"");
       o.max_ms = ms;
     }
   }
