@@ -70,6 +70,27 @@ TEST(HostOptions, Refused) {
   }
 }
 
+// A machine file is only read: a pipe will do, a device or folder will not.
+TEST(HostCommand, MachineFileFromAPipe) {
+  const struct {
+    const char* machine;  // bash, without single quotes
+    int status;
+    const char* says;
+  } cases[] = {
+      {"<(echo {\\\"memory\\\": 123456})", 0, "\"memory\": 123456"},
+      {"<(head -c 5000000 /dev/zero)", 2, "larger than 4 MiB"},
+      {"/dev/zero", 2, "/dev/zero: is a device, not a file or a pipe"},
+      {"/", 2, "/: is a folder"},
+  };
+  for (const auto& c : cases) {
+    // bash -c SCRIPT PIGMENTO TEXT: the status of pigmento x 10 + whether TEXT was not said.
+    const std::string script = "\"$0\" --headless --machine " + std::string(c.machine) +
+                               " --report /dev/stdout R5 2>&1 | grep -q -F -- \"$1\"; exit $((PIPESTATUS[0] * 10 + $?))";
+    const std::string command = "bash -c '" + script + "' " + PIGMENTO_BINARY + " '" + c.says + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), c.status * 10) << c.machine;
+  }
+}
+
 TEST(HostCommand, ScriptFromStandardInput) {
   const std::string command = std::string("printf 'key Space\\nwait 1000\\n' | ") + PIGMENTO_BINARY +
                               " --headless --input - >/dev/null 2>&1";

@@ -184,7 +184,8 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
     input.command_tail = command_tail(options.parameters);
     input.max_ms = options.max_ms;
     if (options.machine) {
-      const std::string text = emu::read_machine_file(*options.machine);
+      // Only read, never kept: a pipe will do (--machine <(jq .machine out.json)).
+      const std::string text = emu::read_machine_file(*options.machine, emu::MachineFileSource::FileOrPipe);
       input.machine = emu::parse_machine_file(text, *options.machine);
       std::error_code ec;
       if (!std::filesystem::is_directory(input.machine.disk, ec)) {
