@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -342,8 +344,33 @@ TEST_F(PigmentoWithoutTerminal, ABrokenMachineFileIsKeptAside) {
   const std::string message = err();
   EXPECT_NE(message.find("kept as"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one line: " << message;
-  EXPECT_EQ(read_file(machine_path() + ".invalid"), "{ \"border\": 7,");
   EXPECT_EQ(machine()["border"], 9);
+  // A second bad file is kept beside the first: FILE.<date>-<time>[-N].invalid.
+  std::ofstream(machine_path()) << "{ \"border\": 8,";
+  EXPECT_EQ(run("R9"), 0);
+  std::multiset<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir + "/state/pigmento"))
+    if (entry.path().extension() == ".invalid") kept.insert(read_file(entry.path()));
+  EXPECT_EQ(kept, (std::multiset<std::string>{"{ \"border\": 7,", "{ \"border\": 8,"}));
+}
+
+TEST_F(PigmentoWithoutTerminal, AMachineFileThatCannotBeUsedRefusesTheRun) {
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--machine fifo R9", "fifo: is a FIFO, not a regular file"},
+      {"--machine '' R9", "the machine file's name is empty"},
+      {"--machine /dev/zero R9", "/dev/zero: is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args), 2) << c.args;
+    EXPECT_NE(err().find(c.says), std::string::npos) << err();
+    EXPECT_EQ(out(), "") << "the program did not run";
+  }
+  EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
+  EXPECT_FALSE(fs::exists(dir + "/.lock"));
 }
 
 TEST_F(PigmentoWithoutTerminal, HelpVersionAndBadOptions) {
