@@ -181,6 +181,21 @@ TEST_F(DosFiles, CreateErrorsAreDosNumbers) {
   EXPECT_EQ(std::distance(fs::directory_iterator(disk), {}), 6) << "Tools and the five planted entries";
 }
 
+// DOS keeps its current directory as names; one that holds dots (a machine
+// file can give it) leads nowhere, least of all above the root.
+TEST_F(DosFiles, ACurrentDirectoryOfDotsLeadsNowhere) {
+  for (const char* directory : {"..", ".", "TOOLS\\..", "TOOLS\\..\\.."}) {
+    emu::MachineConfig c;
+    c.directory = directory;
+    boot(c);
+    const pc::Regs r = named(0x3C00, "X.BAT");
+    EXPECT_TRUE(r.carry()) << directory;
+    EXPECT_EQ(r.ax, 3) << directory;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), {}), 1) << "only the disk beside it";
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk"), {}), 1) << "only Tools";
+}
+
 // What reaches the host: the name as written, in UTF-8, an existing entry
 // found without regard to case (that one is overwritten).
 TEST_F(DosFiles, HostNamesKeepTheCaseAndAreUtf8) {

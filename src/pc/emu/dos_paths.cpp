@@ -63,7 +63,16 @@ ResolvedPath resolve_path(const DosState& dos, const std::string& name, Want wan
   std::vector<std::string> parts;
   const bool absolute = is_separator(s[0]);
   if (!absolute && !dos.directories[p.drive].empty()) {
-    for (const std::string& d : split(dos.directories[p.drive])) parts.push_back(d);
+    // DOS keeps the current directory as names only; one that holds "." or
+    // ".." (a machine file may say so) is no directory.
+    for (const std::string& d : split(dos.directories[p.drive])) {
+      std::string checked;
+      if (!dos_name_part(d, checked)) {
+        p.error = PathNotFound;
+        return p;
+      }
+      parts.push_back(checked);
+    }
   }
   const std::vector<std::string> given = split(absolute ? s.substr(1) : s);
   bool ends_in_directory = false;  // the last part is ".", ".." or the root

@@ -16,6 +16,13 @@ namespace {
 
 constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// An entry is one name in the directory: never the directory itself, its
+// parent or a path.
+bool is_entry_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
 HostDirectory::~HostDirectory() {
@@ -39,6 +46,7 @@ HostDirectory HostDirectory::open(const std::string& path, int& error) {
 }
 
 bool HostDirectory::find(const std::string& wanted, std::string& found) const {
+  if (!is_entry_name(wanted)) return false;
   struct stat st;
   if (::fstatat(fd_, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     found = wanted;
@@ -65,6 +73,7 @@ bool HostDirectory::find(const std::string& wanted, std::string& found) const {
 
 HostDirectory::Kind HostDirectory::kind(const std::string& entry) const {
   struct stat st;
+  if (!is_entry_name(entry)) return Kind::Other;
   if (::fstatat(fd_, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Directory;
@@ -72,12 +81,20 @@ HostDirectory::Kind HostDirectory::kind(const std::string& entry) const {
 }
 
 HostDirectory HostDirectory::subdirectory(const std::string& entry, int& error) const {
+  if (!is_entry_name(entry)) {
+    error = ENOENT;
+    return HostDirectory();
+  }
   const int fd = ::openat(fd_, entry.c_str(), DirectoryFlags | O_NOFOLLOW);
   error = fd < 0 ? errno : 0;
   return HostDirectory(fd);
 }
 
 int HostDirectory::open_file(const std::string& entry, int flags, mode_t mode) const {
+  if (!is_entry_name(entry)) {
+    errno = ENOENT;
+    return -1;
+  }
   // Not blocking on a FIFO that took the entry's place; only a regular file
   // is kept.
   const int fd = ::openat(fd_, entry.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);

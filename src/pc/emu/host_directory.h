@@ -10,6 +10,8 @@
 
 namespace emu::dos {
 
+// Entries are single names: "", ".", ".." and anything with a "/" are
+// never found, entered or opened.
 class HostDirectory {
  public:
   HostDirectory() = default;
