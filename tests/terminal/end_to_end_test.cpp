@@ -385,19 +385,23 @@ TEST_F(PigmentoWithoutTerminal, HelpVersionAndBadOptions) {
 }
 
 TEST_F(PigmentoWithoutTerminal, TheSavedBatchFileRunsWithSh) {
-  EXPECT_EQ(run("R12 P1,2,3 '$TINTS.BAT'"), 0);
-  EXPECT_EQ(run("TT"), 0);
-  // `sh TINTS.BAT` runs `Pigmento`: the command beside `pigmento`.
-  fs::path bin = fs::path(PIGMENTO_BINARY).parent_path();
-  ASSERT_TRUE(fs::exists(bin / "Pigmento")) << "the build folder has the Pigmento link";
-  std::string command = "cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin.string()) + ":$PATH XDG_STATE_HOME=" +
-                        shell_quote(dir + "/state") + " sh TINTS.BAT > out 2> err < /dev/null; echo $?";
-  EXPECT_EQ(std::atoi(run_command(command).c_str()), 0) << err();
-  nlohmann::json m = machine();
-  EXPECT_EQ(m["border"], 12);
-  EXPECT_EQ(m["palette"][0], 1);
-  EXPECT_EQ(m["palette"][2], 3);
-  EXPECT_EQ(m["palette"][3], 0);
+  // The file is named as written, so `sh` finds it under that name.
+  for (const std::string name : {"TINTS.BAT", "mytints.bat"}) {
+    EXPECT_EQ(run("R12 P1,2,3 '$" + name + "'"), 0);
+    EXPECT_EQ(run("TT"), 0);
+    // `sh FILE` runs `Pigmento`: the command beside `pigmento`.
+    fs::path bin = fs::path(PIGMENTO_BINARY).parent_path();
+    ASSERT_TRUE(fs::exists(bin / "Pigmento")) << "the build folder has the Pigmento link";
+    std::string command = "cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin.string()) +
+                          ":$PATH XDG_STATE_HOME=" + shell_quote(dir + "/state") + " sh " + name +
+                          " > out 2> err < /dev/null; echo $?";
+    EXPECT_EQ(std::atoi(run_command(command).c_str()), 0) << name << ": " << err();
+    nlohmann::json m = machine();
+    EXPECT_EQ(m["border"], 12) << name;
+    EXPECT_EQ(m["palette"][0], 1) << name;
+    EXPECT_EQ(m["palette"][2], 3) << name;
+    EXPECT_EQ(m["palette"][3], 0) << name;
+  }
 }
 
 }  // namespace
