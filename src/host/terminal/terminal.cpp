@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,9 @@ std::pair<int, int> rows_to_show(const emu::Machine& machine, const std::vector<
 }  // namespace
 
 int run_terminal(int argc, char** argv) {
+  // Standard output closed early (`pigmento BO | true`) loses the output,
+  // not the run: what was asked is still applied and kept.
+  std::signal(SIGPIPE, SIG_IGN);
   const Options options = parse_options(argc, argv);
   if (!options.error.empty()) {
     say("pigmento: " + options.error);
