@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,9 @@ int reapply(const Options& options) {
 }  // namespace
 
 int run_terminal(int argc, char** argv) {
+  // Standard output closed early (`pigmento BO | true`) loses the output,
+  // not the run: what was asked is still applied and kept.
+  std::signal(SIGPIPE, SIG_IGN);
   const Options options = parse_options(argc, argv);
   if (!options.error.empty()) {
     say("pigmento: " + options.error);
