@@ -205,6 +205,22 @@ TEST_F(PigmentoInTerminal, TheMachineCarriesBorderAndPaletteAndTheTerminalsColou
       << "a register at its default gives the terminal's own colour back: " << read_file(dir + "/blue.reset");
 }
 
+TEST_F(PigmentoInTerminal, TheChosenPairStaysTheDefaultColoursThroughResetsUntilTT) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  const std::string defaults = R"('\033]10;?\007\033]11;?\007')";
+  TmuxSession t(kColumns, kRows,
+                script({"$P BO", "clear", "tput sgr0", ask + " kept " + defaults, "$P TT", ask + " own " + defaults}));
+  ASSERT_TRUE(wait_statuses(6)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>(6, 0)));
+  // tmux does not say the colours it was not given: the pair's are an
+  // xterm's yellow and blue.
+  const std::string kept = read_file(dir + "/kept");
+  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/eeee"), std::string::npos) << "... on blue: " << kept;
+  EXPECT_EQ(read_file(dir + "/own").find("rgb:"), std::string::npos)
+      << "TT gives the pane's own default colours back: " << read_file(dir + "/own");
+}
+
 TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
   TmuxSession t(kColumns, kRows, script({"$P"}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
