@@ -221,6 +221,19 @@ TEST_F(PigmentoInTerminal, TheChosenPairStaysTheDefaultColoursThroughResetsUntil
       << "TT gives the pane's own default colours back: " << read_file(dir + "/own");
 }
 
+TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaultColours) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  const std::string defaults = R"('\033]10;?\007\033]11;?\007')";
+  TmuxSession t(kColumns, kRows,
+                script({"$P BO TT", ask + " a " + defaults, "$P TT BO", ask + " b " + defaults, "$P TT BO TT",
+                        ask + " c " + defaults}));
+  ASSERT_TRUE(wait_statuses(6)) << t.capture();
+  EXPECT_EQ(read_file(dir + "/a").find("rgb:"), std::string::npos) << "BO TT: the pane's own";
+  EXPECT_NE(read_file(dir + "/b").find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "TT BO: yellow on blue";
+  EXPECT_EQ(read_file(dir + "/c").find("rgb:"), std::string::npos) << "TT BO TT: the pane's own";
+  EXPECT_EQ(machine()["attribute"], 7) << "the shell writes in the terminal's own colours: light grey on black";
+}
+
 TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
   TmuxSession t(kColumns, kRows, script({"$P"}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
