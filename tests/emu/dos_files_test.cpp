@@ -128,10 +128,18 @@ TEST_F(DosFiles, CreateErrorsAreDosNumbers) {
       {"C:\\A.B.C", 2},
       {"1:\\X.BAT", 3},                 // no such drive
   };
+  EXPECT_EQ(m().last_dos_failure().function, 0) << "no call has failed yet";
   for (const ErrorCase& c : cases) {
     const pc::Regs r = named(0x3C00, c.name);
     EXPECT_TRUE(r.carry()) << c.name;
     EXPECT_EQ(r.ax, c.error) << c.name;
+    // What a host reads to explain the failure: the call, its error and the
+    // name as the program gave it; a later successful call keeps it.
+    dos(0x1900);
+    const emu::Machine::DosFailure f = m().last_dos_failure();
+    EXPECT_EQ(f.function, 0x3C) << c.name;
+    EXPECT_EQ(f.error, c.error) << c.name;
+    EXPECT_EQ(f.file_name, c.name);
   }
   EXPECT_TRUE(fs::is_empty(root_ / "outside")) << "nothing was written outside the disk";
 }

@@ -20,6 +20,7 @@
 #include "host/terminal/input.h"
 #include "host/terminal/machine_store.h"
 #include "host/terminal/options.h"
+#include "host/terminal/run_end.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/tty.h"
@@ -47,6 +48,13 @@ void say(const std::string& line) { write_fd(STDERR_FILENO, line + "\n"); }
 const char* term_name() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
+}
+
+// no-color.org: set and not empty, the host's own output has no colours
+// (the program's colours, which the user asked for, still go out).
+bool no_colour() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && *v != '\0';
 }
 
 bool dumb_terminal() {
@@ -262,11 +270,16 @@ int run_terminal(int argc, char** argv) {
   auto [first, last] = rows_to_show(machine, interactive ? nullptr : &screen_before);
   if (first <= last) {
     const auto a = machine.adapter();
-    const bool colour = stderr_tty && !dumb;
+    const bool colour = stderr_tty && !dumb && !no_colour();
     RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
     std::string text = screen_rows_text(source, first, last, colour);
     if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
     write_fd(STDERR_FILENO, text);
+    if (!interactive) {
+      RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
+                 config.disk};
+      for (const std::string& line : explain_run_end(end)) say(line);
+    }
   }
   if (stdout_tty) {
     const std::string problem = hand_over_colours(
@@ -276,7 +289,7 @@ int run_terminal(int argc, char** argv) {
 
   // The PC as the run leaves it, for the next run; the screen is the
   // terminal's, in the colours the shell now writes with.
-  emu::MachineConfig next = machine.snapshot();
+  emu::MachineConfig next = machine.snapshot(emu::Machine::Text::LeftOut);
   next.cells.clear();
   next.attribute = attribute_after;
   next.cursor_column = 1;

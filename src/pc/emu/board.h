@@ -56,7 +56,9 @@ struct Call {
   void fail(uint16_t error) {
     set_carry(true);
     r.ax = error;
+    failed_with = error;
   }
+  uint16_t failed_with = 0;  // the error this call failed with; 0: none
 };
 
 struct KeyboardState {
@@ -79,6 +81,12 @@ struct DosState {
   bool break_check = true;
   std::string disk;           // host directory that is every drive's root, absolute
   bool read_only = false;
+  // What DOS keeps for its extended error: the last call that failed and
+  // its error number; and, for hosts that explain a failed file operation,
+  // the name the program gave to its last create or open.
+  uint8_t failed_function = 0;  // AH; 0: none failed
+  uint16_t failed_error = 0;
+  std::string last_file_name;
 };
 
 class Board {
@@ -143,7 +151,7 @@ void mouse_interrupt(Call& call);
 
 // Start-up from a machine file, and the way back.
 void boot(Board& board, const MachineConfig& config);
-MachineConfig take_snapshot(const Board& board);
+MachineConfig take_snapshot(const Board& board, bool with_text);
 
 // The BIOS's keystroke store (INT 16h and the host's keys alike).
 void store_key(Board& board, uint16_t key);

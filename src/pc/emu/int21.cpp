@@ -44,8 +44,19 @@ constexpr uint32_t HundredthsADay = 24u * 3600u * 100u;
 }  // namespace
 
 void dos_interrupt(Call& call) {
+  const uint8_t function = call.r.ah();
+  DosState& dos = call.board.dos;
+  if (function == 0x3C || function == 0x3D) {
+    if (!dos::asciiz_name(call, dos.last_file_name)) dos.last_file_name.clear();
+  }
   for (const DosService& service : Services) {
-    if (service.ah == call.r.ah()) return service.run(call);
+    if (service.ah != function) continue;
+    service.run(call);
+    if (call.failed_with != 0) {
+      dos.failed_function = function;
+      dos.failed_error = call.failed_with;
+    }
+    return;
   }
   // A function this DOS does not have: registers as they were, carry set.
   call.set_carry(true);

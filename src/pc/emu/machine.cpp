@@ -184,8 +184,13 @@ Machine::Pointer Machine::pointer() const {
 }
 
 uint8_t Machine::console_attribute() const { return impl_->board.console.attribute(); }
+
+Machine::DosFailure Machine::last_dos_failure() const {
+  const DosState& dos = impl_->board.dos;
+  return {dos.failed_function, dos.failed_error, dos.last_file_name};
+}
 const uint8_t* Machine::memory() const { return impl_->board.memory.at(0); }
 
-MachineConfig Machine::snapshot() const { return take_snapshot(impl_->board); }
+MachineConfig Machine::snapshot(Text text) const { return take_snapshot(impl_->board, text == Text::Kept); }
 
 }  // namespace emu
