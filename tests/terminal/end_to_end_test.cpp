@@ -386,6 +386,17 @@ TEST_F(PigmentoWithoutTerminal, HelpVersionAndBadOptions) {
   EXPECT_FALSE(fs::exists(machine_path()));
 }
 
+TEST_F(PigmentoWithoutTerminal, ReapplyTakesNoParametersAndWithoutATerminalDoesNothing) {
+  EXPECT_EQ(run("--reapply BO"), 2);
+  EXPECT_NE(err().find("--reapply"), std::string::npos) << err();
+  EXPECT_EQ(run("R7"), 0);
+  const std::string before = read_file(machine_path());
+  EXPECT_EQ(run("--reapply"), 0);
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(read_file(machine_path()), before) << "the machine is not saved";
+}
+
 TEST_F(PigmentoWithoutTerminal, TheSavedBatchFileRunsWithSh) {
   EXPECT_EQ(run("R12 P1,2,3 '$TINTS.BAT'"), 0);
   EXPECT_EQ(run("TT"), 0);
