@@ -240,7 +240,6 @@ TEST(ColourHandoff, OnTheLinuxConsole) {
     for (auto& [i, rgb] : c.set) request.colours.colour[i] = rgb;
     for (int i : c.changed) request.changed[i] = true;
     request.defaults = c.defaults;
-    request.attribute = c.attribute;
     request.pair = console_pair(c.attribute, true);
     EXPECT_FALSE(handoff_questions(request, {}).any()) << "the console is not asked";
     EXPECT_EQ(colour_handoff(request, {}, {}).bytes, c.bytes);
