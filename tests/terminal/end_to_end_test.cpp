@@ -221,6 +221,19 @@ TEST_F(PigmentoInTerminal, TheChosenPairStaysTheDefaultColoursThroughResetsUntil
       << "TT gives the pane's own default colours back: " << read_file(dir + "/own");
 }
 
+TEST_F(PigmentoInTerminal, APairAcceptedInTheChartBecomesTheDefaultColours) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  TmuxSession t(kColumns, kRows, script({"$P", ask + R"( kept '\033]10;?\007\033]11;?\007')"}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  t.keys("Right");  // AI: dark grey on black
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("Code = AI") != std::string::npos; }, 10));
+  t.keys("Enter");
+  ASSERT_TRUE(wait_statuses(2)) << t.capture();
+  const std::string kept = read_file(dir + "/kept");
+  EXPECT_NE(kept.find("\x1b]10;rgb:7f7f/7f7f/7f7f"), std::string::npos) << "an xterm's dark grey ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/0000"), std::string::npos) << "... on black: " << kept;
+}
+
 TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaultColours) {
   const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
   const std::string defaults = R"('\033]10;?\007\033]11;?\007')";
