@@ -247,6 +247,28 @@ TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaul
   EXPECT_EQ(machine()["attribute"], 7) << "the shell writes in the terminal's own colours: light grey on black";
 }
 
+// The tmux hook of docs/terminal.md: a new pane gets the kept colours.
+TEST_F(PigmentoInTerminal, TheTmuxHookGivesANewPaneTheKeptColours) {
+  TmuxSession t(kColumns, kRows, script({"$P BO P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"}));
+  ASSERT_TRUE(wait_statuses(1)) << t.capture();
+  const std::string hooked = dir + "/hooked", answers = dir + "/pane";
+  t.tmux("set-hook -g after-split-window " +
+         shell_quote("run-shell \"TERM=tmux XDG_STATE_HOME=" + dir + "/state " + PIGMENTO_BINARY +
+                     " --reapply > #{pane_tty}; touch " + hooked + "\""));
+  // The new pane asks once the hook is done.
+  t.tmux("split-window -d -t run " +
+         shell_quote("until [ -e " + hooked + " ]; do sleep 0.05; done; bash " + PIGMENTO_TEST_DATA +
+                     "/ask_colours.sh " + answers + R"( '\033]4;4;?\007\033]10;?\007\033]11;?\007'; sleep 1000)"));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return read_file(answers).find("\x1b[?") != std::string::npos; }))
+      << read_file(answers);
+  const std::string pane = read_file(answers);
+  // tmux 3.3 leaves the index out of its answer.
+  EXPECT_TRUE(std::regex_search(pane, std::regex("\x1b\\]4;(4;)?rgb:5555/0000/aaaa")))
+      << "register 1's colour: " << pane;
+  EXPECT_NE(pane.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(pane.find("\x1b]11;rgb:5555/0000/aaaa"), std::string::npos) << "... on register 1's blue: " << pane;
+}
+
 TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
   TmuxSession t(kColumns, kRows, script({"$P"}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
