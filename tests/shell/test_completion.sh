@@ -30,6 +30,7 @@ expect() {
 
 # Host options, and the headless host's own after --headless.
 expect "pigmento --m" "--machine"
+expect "pigmento --r" "--reapply"
 expect "pigmento --h" "--help --headless"
 expect "pigmento --headless --s" "--screenshot"
 expect "pigmento --headless --m" "--machine --max-ms"

@@ -45,6 +45,7 @@ STEPS = [
             r"printf '\033[0m\033[H\033[2J\033[2;1HBEFORE'",
             "pigmento " + PALETTE_YELLOW_RED + " BO",
             r"printf '\033[6;1HYELLOW'",
+            r"printf '\033[0m\033[8;1HKEPT'",
         ],
         "cells": [
             # Registers 0 and 7 keep their BIOS values: the console's own
@@ -52,6 +53,8 @@ STEPS = [
             (2, 1, "BEFORE", GREY, BLACK),
             # BO: yellow on blue, and yellow's register now selects DAC 36.
             (6, 1, "YELLOW", RED, BLUE),
+            # ... and the console's default colours: SGR 0 keeps them.
+            (8, 1, "KEPT", RED, BLUE),
         ],
     },
     {
@@ -68,10 +71,12 @@ STEPS = [
     },
     {
         "name": "reset",
-        "run": ["pigmento TT"],
+        "run": ["pigmento TT", r"printf '\033[0m\033[10;1HOWN'"],
         "cells": [
             (2, 1, "BEFORE", GREY, BLACK),
             (6, 1, "YELLOW", YELLOW, BLUE),
+            # TT gives the console its own default colours back.
+            (10, 1, "OWN", GREY, BLACK),
         ],
     },
 ]

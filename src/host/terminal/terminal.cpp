@@ -127,7 +127,6 @@ HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours&
   request.colours = adapter_colours(machine.adapter().palette, machine.dac());
   for (int i = 0; i < 16; ++i) request.changed[i] = all || request.colours.colour[i] != before.colour[i];
   request.defaults = defaults;
-  request.attribute = attribute;
   request.pair = console_pair(attribute, machine.adapter().blink);
   request.defaults_come_back = default_colours_come_back(term_name());
   return request;
