@@ -5,7 +5,9 @@ text screen taken with QEMU's `screendump`. What the user sees is checked:
 the colours of known text in the picture, after each step of a table.
 
 The guest tells each step's end on its serial port and waits there for the
-word to go on, so every picture is taken at a known point.
+word to go on, so every picture is taken at a known point. The kernel boots
+in the BIOS's text mode and keeps it (its VGA text console is built in), so
+the initramfs needs no modules.
 
 Ends with 77 (CTest's skip) and the reason when QEMU, the kernel, busybox or
 cpio is missing. Environment: PIGMENTO_BINARY, PIGMENTO_VT_WORK (a folder
@@ -126,6 +128,8 @@ def init_script():
         "mount -t proc proc /proc",
         "mount -t sysfs sys /sys",
         "mount -t devtmpfs dev /dev",
+        # Kernel messages no longer cut into the markers' lines.
+        "dmesg -n 1",
         "stty -F /dev/ttyS0 raw -echo",
         "export TERM=linux HOME=/root XDG_STATE_HOME=/tmp/state PATH=/bin",
         "mkdir -p /tmp/state /root",
@@ -187,7 +191,12 @@ class Guest:
     def wait_for(self, marker: bytes, guard_s: float) -> bytes:
         """Serial output up to and including the line with `marker`."""
         deadline = time.monotonic() + guard_s
-        while marker not in self.buffer:
+
+        def whole_line():
+            at = self.buffer.find(marker)
+            return at >= 0 and self.buffer.find(b"\n", at) >= 0
+
+        while not whole_line():
             left = deadline - time.monotonic()
             if left <= 0 or self.process.poll() is not None:
                 raise AssertionError(f"no {marker!r} from the guest; its serial port said:\n"
@@ -198,9 +207,7 @@ class Guest:
                 self.log.write(chunk)
                 self.log.flush()
                 self.buffer += chunk
-        at = self.buffer.index(marker)
-        end = self.buffer.find(b"\n", at)
-        end = len(self.buffer) if end < 0 else end + 1
+        end = self.buffer.find(b"\n", self.buffer.index(marker)) + 1
         said, self.buffer = self.buffer[:end], self.buffer[end:]
         return said
 
