@@ -1,6 +1,7 @@
 // Whole-process benchmarks of `pigmento` as a Linux user runs it:
-// - a command-line run with standard output to a file, timed beside
-//   `tput setaf 1` (the ratio is the counter vs_tput);
+// - a command-line run with standard output to a file, beside `tput setaf 1`
+//   in turn: CPU time (user + system, wait4's rusage) and peak resident set
+//   of each, and their ratios (cpu_vs_tput, rss_vs_tput);
 // - the colour chart open in a pseudo-terminal of 80 x 50, waiting for a
 //   key: the share of one core the process uses over 10 seconds, and the
 //   bytes it sends meanwhile.
@@ -11,9 +12,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +38,19 @@ std::string temporary_folder() {
   return made != nullptr ? made : "/tmp";
 }
 
+struct ProcessCost {
+  double cpu_s = 0;  // user + system
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // Runs argv with standard output to `out_path`, in `folder`, with the
-// machine kept in `folder`; returns wall seconds.
-double run_process(const std::vector<std::string>& args, const std::string& folder, const std::string& out_path) {
+// machine kept in `folder`; returns what it cost as the kernel accounts it.
+ProcessCost run_process(const std::vector<std::string>& args, const std::string& folder, const std::string& out_path) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -51,18 +65,60 @@ double run_process(const std::vector<std::string>& args, const std::string& fold
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   char cwd[4096];
   std::string old = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-  if (chdir(folder.c_str()) != 0) return 0;
+  if (chdir(folder.c_str()) != 0) return {};
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  if (chdir(old.c_str()) != 0) return 0;
+  if (chdir(old.c_str()) != 0) return {};
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return 0;
+  if (rc != 0) return {};
   int status = 0;
-  waitpid(pid, &status, 0);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  ProcessCost cost;
+  cost.cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return cost;
+}
+
+// The peak resident set of the program argv runs, in MiB. wait4's ru_maxrss
+// would also count the forked copy of this benchmark before the exec, so the
+// child is stopped at its exit and the kernel's high-water mark of its own
+// address space (VmHWM) read then.
+double peak_resident_mb(const std::vector<std::string>& args, const std::string& folder) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  double peak_kb = 0;
+  waitpid(pid, &status, 0);  // stopped at the exec
+  if (WIFSTOPPED(status)) {
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+      if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(proc, line);)
+          if (line.rfind("VmHWM:", 0) == 0) peak_kb = std::stod(line.substr(6));
+        ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+      } else {
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(WSTOPSIG(status))));
+      }
+    }
+  }
+  return peak_kb / 1024.0;
 }
 
 void BM_CommandLineRunBesideTput(benchmark::State& state) {
@@ -71,20 +127,35 @@ void BM_CommandLineRunBesideTput(benchmark::State& state) {
   const std::vector<std::string> pigmento = {kPigmento, "HI", "!0", "R33",
                                              "P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63"};
   const std::vector<std::string> tput = {"tput", "setaf", "1"};
-  double pigmento_total = 0, tput_total = 0;
-  int64_t runs = 0;
+  std::vector<double> pigmento_cpu, tput_cpu, cpu_ratio;
   for (auto _ : state) {
-    pigmento_total += run_process(pigmento, folder, out);
+    const ProcessCost p = run_process(pigmento, folder, out);
     state.PauseTiming();
-    tput_total += run_process(tput, folder, out);
+    const ProcessCost t = run_process(tput, folder, out);
     state.ResumeTiming();
-    ++runs;
+    pigmento_cpu.push_back(p.cpu_s);
+    tput_cpu.push_back(t.cpu_s);
+    if (t.cpu_s > 0) cpu_ratio.push_back(p.cpu_s / t.cpu_s);
   }
-  state.counters["pigmento_ms"] = 1000.0 * pigmento_total / double(runs);
-  state.counters["tput_ms"] = 1000.0 * tput_total / double(runs);
-  state.counters["vs_tput"] = tput_total > 0 ? pigmento_total / tput_total : 0;
+  // CPU times come in clock ticks of the scheduler: the ratio of the sums
+  // is steadier than the median of the pairs, both are given.
+  double pigmento_total = 0, tput_total = 0;
+  for (double v : pigmento_cpu) pigmento_total += v;
+  for (double v : tput_cpu) tput_total += v;
+  state.counters["pigmento_cpu_ms"] = 1000.0 * median(pigmento_cpu);
+  state.counters["tput_cpu_ms"] = 1000.0 * median(tput_cpu);
+  state.counters["cpu_vs_tput"] = tput_total > 0 ? pigmento_total / tput_total : 0;
+  state.counters["cpu_vs_tput_median"] = median(cpu_ratio);
+  std::vector<double> pigmento_rss, tput_rss;
+  for (int i = 0; i < 5; ++i) {
+    pigmento_rss.push_back(peak_resident_mb(pigmento, folder));
+    tput_rss.push_back(peak_resident_mb(tput, folder));
+  }
+  state.counters["pigmento_peak_mib"] = median(pigmento_rss);
+  state.counters["tput_peak_mib"] = median(tput_rss);
+  state.counters["rss_vs_tput"] = median(tput_rss) > 0 ? median(pigmento_rss) / median(tput_rss) : 0;
 }
-BENCHMARK(BM_CommandLineRunBesideTput)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CommandLineRunBesideTput)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // CPU time of a process so far, in seconds.
 double cpu_seconds(pid_t pid) {

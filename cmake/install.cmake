@@ -101,6 +101,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries pigmento opens at first use, which dpkg-shlibdeps cannot see.
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${PIGMENTO_LOADED_PACKAGES}")
 # The headless host's screenshots draw with the PC font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-pc")
 set(CPACK_STRIP_FILES ON)

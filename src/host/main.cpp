@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/headless/headless.h"
+#include "host/libraries/loaded_library.h"
 #ifdef PIGMENTO_HAVE_TERMINAL
 #include "host/terminal/terminal.h"
 #endif
@@ -14,7 +15,12 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--", 2) != 0 || std::strcmp(argv[i], "--") == 0) break;
   }
 #ifdef PIGMENTO_HAVE_TERMINAL
-  return pigmento::terminal::run_terminal(argc, argv);
+  try {
+    return pigmento::terminal::run_terminal(argc, argv);
+  } catch (const pigmento::libraries::LibraryMissing& e) {  // the terminal is given back by now
+    std::fprintf(stderr, "pigmento: %s\n", e.what());
+    return 1;
+  }
 #else
   std::fprintf(stderr, "pigmento: this build has no terminal host; use --headless\n");
   return 2;

@@ -138,13 +138,13 @@ TEST_F(ExitTest, CancelPutsBackWhatWasFoundAtStart) {
   EXPECT_EQ(attr_at(80, 25) >> 4, 1) << "cleared in the start-up background";
 }
 
-TEST_F(StartupTest, WithoutAVgaTheMessageAndAnOrderlyEnd) {
+TEST_F(StartupTest, WithoutAVgaTheMessageAndARefusal) {
   emu::MachineConfig config;
   config.adapter = emu::MachineConfig::Adapter::Ega;
   config.cursor_row = 3;
   config.attribute = 0x1E;
   boot(config);
-  EXPECT_EQ(exit_status_of([] { require_vga(); }), 0);
+  EXPECT_EQ(exit_status_of([] { require_vga(); }), 1) << "a refusal is no success";
   EXPECT_EQ(row_text(3), std::string(80, ' '));
   EXPECT_EQ(row_text(4, 1, 49), "Hmmm... I found that you do not have a VGA system");
   EXPECT_EQ(row_text(5, 1, 49), " which is required if you wanna use this program.");

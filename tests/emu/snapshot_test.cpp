@@ -1,6 +1,9 @@
 // Machine files in and out: a start-up from a configuration, and a snapshot
 // that starts the next run from the PC as it is.
 #include "emu_fixture.h"
+#include <nlohmann/json.hpp>
+
+#include "pc/emu/machine_file.h"
 
 namespace emu_test {
 namespace {
@@ -80,6 +83,24 @@ TEST_F(MachineTest, SnapshotStartsTheSameMachine) {
   EXPECT_EQ(m().cursor(), std::make_pair(10, 40));
   const std::vector<uint8_t> after(m().text_memory(), m().text_memory() + 32768);
   EXPECT_EQ(before, after) << "all of text memory comes back";
+}
+
+TEST_F(MachineTest, SnapshotWithoutTextKeepsTheStartingScreenAndAllElse) {
+  const emu::MachineConfig config = unusual_config();
+  start(config);
+  pc::Regs r;
+  r.ax = 0x1001;
+  r.bx = 0x0700;
+  pc::interrupt(pc::Vector::Video, r);
+  pc::poke(pc::TextVideoSegment, 2, 'x');
+  m().advance_to(3 * 1000000);
+  emu::MachineConfig whole = m().snapshot();
+  const emu::MachineConfig without = m().snapshot(emu::Machine::Text::LeftOut);
+  EXPECT_EQ(without.attribute, config.attribute);
+  EXPECT_EQ(emu::machine_file_json(without)["cells"], emu::machine_file_json(config)["cells"]);
+  whole.attribute = config.attribute;
+  whole.cells = config.cells;
+  EXPECT_EQ(emu::machine_file_json(without), emu::machine_file_json(whole)) << "only the text is left out";
 }
 
 TEST_F(MachineTest, FreshMachineIsABootedVga) {

@@ -126,12 +126,12 @@ TEST_F(CommandLineTest, ColourParameters) {
   }
 }
 
-TEST_F(CommandLineTest, InvalidParametersGetTheMessageAndAnOrderlyEnd) {
+TEST_F(CommandLineTest, InvalidParametersGetTheMessageAndExitStatus1) {
   const char* const cases[] = {"CKX", "IA", "A1", "0A", "#A", "T",  "R",   "P",  "!",
                                "$",   "ZZ", "x",  "!2", "!",  "Q1", "CQ",  "H@", "!x1"};
   for (const char* tail : cases) {
     const Outcome r = run(tail);
-    EXPECT_EQ(r.status, 0) << tail;
+    EXPECT_EQ(r.status, 1) << tail;
     EXPECT_EQ(r.stdout_bytes, "") << tail;
     // Started with the cursor on row 2: an empty line, then the two lines.
     EXPECT_EQ(r.row(3).substr(0, InvalidLine1.size()), InvalidLine1) << tail;
@@ -142,7 +142,7 @@ TEST_F(CommandLineTest, InvalidParametersGetTheMessageAndAnOrderlyEnd) {
 
 TEST_F(CommandLineTest, WhatCameBeforeAnInvalidParameterStaysApplied) {
   const Outcome r = run("AP R7 ZZ R9");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.stdout_bytes, Hand + sgr("40;37;1m")) << "the colours were handed over first";
   EXPECT_EQ(r.border, 7) << "nothing after the invalid parameter is looked at";
   EXPECT_TRUE(r.screen_has(InvalidLine1));
@@ -275,7 +275,7 @@ TEST_F(CommandLineTest, ASaveIntoAMissingDirectoryEndsWithRunTimeError3) {
 
 TEST_F(CommandLineTest, WithoutAnAnsiDriverTheNoticeEndsTheRun) {
   const Outcome r = run("R7 CK R9", {{"ansi", false}});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1) << "a refusal";
   EXPECT_EQ(r.stdout_bytes, TestText) << "the test text only: no reset, no SGR";
   EXPECT_EQ(r.border, 7) << "earlier parameters stay applied";
   EXPECT_TRUE(r.screen_has("ANSI"));
@@ -292,7 +292,7 @@ TEST_F(CommandLineTest, RedirectedOutputTakesAllThreeTextsAndTheScreenNothing) {
 
 TEST_F(CommandLineTest, WithoutAVgaOnlyTheMessage) {
   const Outcome r = run("R9 $A.BAT", {{"adapter", "ega"}, {"border", 3}});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1) << "a refusal";
   EXPECT_EQ(r.row(3).substr(0, 49), "Hmmm... I found that you do not have a VGA system");
   EXPECT_EQ(r.border, 3) << "no parameter was applied";
   EXPECT_EQ(r.file("A.BAT"), "<missing>");

@@ -170,7 +170,7 @@ TEST(Selection, EscPutsTheStartUpSettingsBack) {
 TEST(Selection, AcceptWithoutAnsiDriverShowsTheNoticeAndKeepsTheAdapter) {
   HeadlessRun run = run_events("key Q;key PgUp;key Enter", {{"ansi", false}});
   ASSERT_EQ(run.end(), "exit") << describe(run);
-  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.exit_status, 1) << "a refusal at accept";
   EXPECT_EQ(run.stdout_bytes(), " \x1b[1D");
   EXPECT_EQ(adapter(run).at("rows"), 25);
   EXPECT_EQ(adapter(run).at("cursor_shape"), 0x000D);

@@ -284,7 +284,7 @@ TEST_F(PigmentoInTerminal, ATooSmallTerminalIsRefusedAndNothingChanges) {
 TEST_F(PigmentoInTerminal, ADumbTerminalHasNoAnsiDriver) {
   TmuxSession t(kColumns, kRows, script({"TERM=dumb $P BO", "TERM=dumb $P"}));
   ASSERT_TRUE(wait_statuses(2)) << t.capture();
-  EXPECT_EQ(statuses(), (std::vector<int>{0, 1})) << "the notice, then the chart refused";
+  EXPECT_EQ(statuses(), (std::vector<int>{1, 1})) << "the notice (a refusal), then the chart refused";
   std::string screen = t.capture();
   // The ANSI test text would show as a blank, an arrow and "[1D".
   EXPECT_EQ(screen.find("\u2190[1D"), std::string::npos) << "no escape sequence printed as text: " << screen;
@@ -329,7 +329,7 @@ TEST_F(PigmentoWithoutTerminal, TheChartNeedsATerminal) {
 }
 
 TEST_F(PigmentoWithoutTerminal, WhatTheProgramWritesOnItsScreenReachesStandardError) {
-  EXPECT_EQ(run("R5 X9"), 0);
+  EXPECT_EQ(run("R5 X9"), 1) << "an invalid parameter is a refusal";
   EXPECT_GT(err().size(), 10u) << "the invalid-parameter message";
   EXPECT_EQ(err().find('\x1b'), std::string::npos) << "plain text when standard error is no terminal";
   EXPECT_EQ(machine()["border"], 5) << "what came before the bad parameter stays";

@@ -21,6 +21,10 @@
 //   bios_blink    bit 5 of byte 2Dh of the INT 10h AH=1Bh state information
 //   loading  1 when BIOS data byte 40:89h bit 3 (palette loading off) is clear
 //   mode, rows, cursor (column row, 1-based), attribute (under the cursor)
+//   cursor_shape  BIOS data 40:60h (start line x 256 + end line)
+//   break_flag    1 when BIOS data byte 40:71h bit 7 (Ctrl-Break pressed) is set
+//   memory   KiB of the memory block DOS gave PROBE.COM: the free
+//            conventional memory a program started now finds
 //   with /S, per screen row: "row N", the 80 attributes in hex, "|" and the
 //   80 characters
 //
@@ -61,6 +65,7 @@ struct Line {
 };
 
 uint16_t file_handle;
+uint16_t memory_at_start;  // paragraphs of this program's block as DOS handed it over
 
 void write_line(Line& line) {
   line.add("\r\n");
@@ -179,6 +184,15 @@ void dump(const char* name, bool screen) {
   line.add("attribute");
   line.add_number(r.ah());
   write_line(line);
+  line.add("cursor_shape");
+  line.add_number(pc::peek_word(pc::BiosDataSegment, 0x60));
+  write_line(line);
+  line.add("break_flag");
+  line.add_number((pc::peek(pc::BiosDataSegment, 0x71) & 0x80) != 0 ? 1 : 0);
+  write_line(line);
+  line.add("memory");
+  line.add_number(uint16_t(memory_at_start / 64));
+  write_line(line);
   if (screen) dump_screen(line);
   close_file();
 }
@@ -256,7 +270,17 @@ void measure_stack(char* args) {
 
 }  // namespace
 
+// PSP:0002 is the first segment beyond the block; start-up has since shrunk
+// the block, the PSP keeps the size DOS gave.
+void note_memory() {
+  pc::Regs r;
+  r.ax = 0x6200;
+  pc::interrupt(pc::Vector::Dos, r);
+  memory_at_start = uint16_t(pc::peek_word(r.bx, 0x02) - r.bx);
+}
+
 extern "C" uint8_t dos_main() {
+  note_memory();
   read_tail();
   if (tail[0] == 'S' && tail[1] == 'E' && tail[2] == 'T' && tail[3] == ' ') {
     set_state(tail + 4);

@@ -95,4 +95,10 @@ void give_back_block(uint16_t segment, uint16_t size);
 // Ends the program; screen, palette and modes stay as they are.
 [[noreturn]] void end_program(uint8_t code);
 
+// Exit statuses besides the run-time error numbers: a batch file or a
+// script tells a refusal to work (an invalid parameter, no VGA, no ANSI
+// driver) from an orderly end by them.
+inline constexpr uint8_t ExitOrderly = 0;
+inline constexpr uint8_t ExitRefused = 1;
+
 }  // namespace app

@@ -66,7 +66,7 @@ void finish_interactive() {
   move_cursor(1, 1);
   show_notice(ClosingLast, notice);
   set_cursor_shape(CursorBlock);
-  end_program(0);
+  end_program(ExitOrderly);
 }
 
 }  // namespace app

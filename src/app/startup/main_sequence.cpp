@@ -31,7 +31,7 @@ void program_main() {
 
   if (parameter_count() >= 1) {
     run_command_line();
-    end_program(0);
+    end_program(ExitOrderly);
   }
 
   init_interactive();
@@ -55,7 +55,7 @@ void require_vga() {
   write_text(Text("  Sorry buddy, I can't procede..."));
   write_line();
   write_line();
-  end_program(0);
+  end_program(ExitRefused);
 }
 
 void read_startup_colours(uint8_t& fg, uint8_t& bg) {

@@ -64,8 +64,26 @@ void append_colours(std::string& out, Rgb fg, Rgb bg, ColourDepth depth);
 // one of the 16 ANSI colours, OSC 104;index ST gives it back.
 std::string osc_set_colour(int ansi_index, Rgb colour);
 std::string osc_reset_colour(int ansi_index);
-// The Linux console: ESC ] P n rr gg bb sets colour n, ESC ] R resets all.
+
+// The terminal's default foreground and background (xterm's dynamic colours
+// 10 and 11): OSC 10/11;rgb:rr/gg/bb ST sets one, OSC 110/111 ST gives it back.
+enum class DefaultColour : int { kForeground = 10, kBackground = 11 };
+std::string osc_set_default(DefaultColour which, Rgb colour);
+std::string osc_reset_default(DefaultColour which);
+
+// Questions to the terminal. They end in BEL, not ST: the terminal answers
+// with the terminator it was asked with, and rxvt-unicode ends an answer to
+// ST with a lone ESC.
+std::string osc_query_colour(int ansi_index);        // OSC 4;index;? BEL
+std::string osc_query_default(DefaultColour which);  // OSC 10/11;? BEL
+// Primary device attributes: every terminal answers CSI ? ... c, so it
+// marks the end of the answers to the questions asked before it.
+inline constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
+
+// The Linux console: ESC ] P n rr gg bb sets colour n, ESC ] R resets all,
+// ESC [ 8 ] makes the current colours the default ones (what SGR 0 gives).
 std::string linux_set_colour(int ansi_index, Rgb colour);
 inline constexpr std::string_view kLinuxResetPalette = "\x1b]R";
+inline constexpr std::string_view kLinuxStoreDefaultColours = "\x1b[8]";
 
 }  // namespace pigmento::terminal

@@ -259,6 +259,8 @@ void TerminalHost::vertical_retrace(emu::Machine& machine) {
   render(machine);
 }
 
+void TerminalHost::default_palette_loaded(emu::Machine&) { default_palette_loaded_at_ = stdout_.size(); }
+
 void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   stdout_.append(reinterpret_cast<const char*>(data), count);
   if (sink_ != StdoutSink::kPassThrough) return;

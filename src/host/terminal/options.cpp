@@ -36,6 +36,8 @@ Options parse_options(int argc, char** argv) {
       o.help = true;
     } else if (std::strcmp(a, "--version") == 0) {
       o.version = true;
+    } else if (std::strcmp(a, "--reapply") == 0) {
+      o.reapply = true;
     } else if (std::strcmp(a, "--machine") == 0) {
       if (i + 1 >= argc) {
         o.error = "--machine needs a file name";
@@ -50,6 +52,7 @@ Options parse_options(int argc, char** argv) {
     }
   }
   for (; i < argc; ++i) o.parameters.emplace_back(argv[i]);
+  if (o.reapply && !o.parameters.empty()) o.error = "--reapply takes no parameters";
   return o;
 }
 
@@ -93,6 +96,7 @@ std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
 std::string help_text() {
   return R"(Usage: pigmento [--machine FILE] [--] [PARAMETER...]
+       pigmento [--machine FILE] --reapply
        pigmento -h | --help | --version
        pigmento --headless ...   (scripted runs; see docs/headless.md)
 
@@ -107,6 +111,9 @@ Host options:
   --machine FILE  the PC to start from and save back to (default:
                   $XDG_STATE_HOME/pigmento/machine.json, or
                   ~/.local/state/pigmento/machine.json)
+  --reapply       give this terminal the colours kept in the PC (palette and
+                  the colours chosen last) and change nothing else: for
+                  ~/.bashrc, new tmux panes, or after `reset`
   -h, --help      this text
   --version       the version
   --              ends the host options

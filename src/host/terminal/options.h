@@ -11,6 +11,7 @@ namespace pigmento::terminal {
 struct Options {
   std::optional<std::string> machine_file;  // --machine FILE
   bool help = false, version = false;
+  bool reapply = false;                     // --reapply: the kept colours to this terminal
   std::vector<std::string> parameters;      // the program's, in order
   std::string error;                        // non-empty: a bad host option
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/host.h"
 #include "host/terminal/input.h"
@@ -21,6 +22,7 @@
 #include "host/terminal/options.h"
 #include "host/terminal/run_end.h"
 #include "host/terminal/screen.h"
+#include "host/terminal/terminal_colours.h"
 #include "host/terminal/tty.h"
 #include "pc/emu/machine.h"
 
@@ -114,6 +116,34 @@ std::pair<int, int> rows_to_show(const emu::Machine& machine, const std::vector<
   return {first, last};
 }
 
+// The colour hand-off for this terminal: `changed` colours, and the
+// default colours when `defaults` says the console's colours moved.
+HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours& before, uint8_t attribute,
+                              bool defaults, bool all) {
+  HandoffRequest request;
+  request.protocol = palette_protocol_for(term_name());
+  request.colours = adapter_colours(machine.adapter().palette, machine.dac());
+  for (int i = 0; i < 16; ++i) request.changed[i] = all || request.colours.colour[i] != before.colour[i];
+  request.defaults = defaults;
+  request.attribute = attribute;
+  request.pair = console_pair(attribute, machine.adapter().blink);
+  request.defaults_come_back = default_colours_come_back(term_name());
+  return request;
+}
+
+// --reapply: the colours the PC keeps, to this terminal, and nothing else.
+int reapply(const Options& options) {
+  if (isatty(STDOUT_FILENO) != 1) return 0;
+  const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
+  LoadedMachine loaded = load_machine(path);
+  if (!loaded.warning.empty()) say(loaded.warning);
+  const emu::Machine machine(loaded.config);
+  const std::string problem =
+      hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true));
+  if (!problem.empty()) say(problem);
+  return 0;
+}
+
 }  // namespace
 
 int run_terminal(int argc, char** argv) {
@@ -130,6 +160,8 @@ int run_terminal(int argc, char** argv) {
     write_fd(STDOUT_FILENO, version_text());
     return 0;
   }
+
+  if (options.reapply) return reapply(options);
 
   std::string tail_error;
   const std::string tail = command_tail(options.parameters, &tail_error);
@@ -189,6 +221,7 @@ int run_terminal(int argc, char** argv) {
   emu::Machine machine(config);
   machine.set_command_tail(tail);
   const std::vector<uint8_t> screen_before = visible_rows(machine);
+  const AdapterColours colours_before = adapter_colours(machine.adapter().palette, machine.dac());
 
   const ColourDepth depth = colour_depth();
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
@@ -224,7 +257,15 @@ int run_terminal(int argc, char** argv) {
   const std::string& out = host.stdout_bytes();
   if (interactive) write_fd(STDOUT_FILENO, out);
   const bool reached_terminal = stdout_tty && config.ansi;
-  const uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
+  uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
+  // A 'T' reset after the last colours handed over (it leaves default-palette
+  // loading on) gives the terminal's own default colours back: the shell
+  // writes in them, as in light grey on black.
+  const std::optional<size_t> reset_at = host.default_palette_loaded_at();
+  const bool defaults_given_back = reached_terminal && reset_at && machine.adapter().palette_loading &&
+                                   !hands_over_colours(std::string_view(out).substr(*reset_at));
+  if (defaults_given_back) attribute_after = 0x07;
+  const bool defaults_moved = reached_terminal && (hands_over_colours(out) || defaults_given_back);
 
   auto [first, last] = rows_to_show(machine, interactive ? nullptr : &screen_before);
   if (first <= last) {
@@ -241,13 +282,14 @@ int run_terminal(int argc, char** argv) {
     }
   }
   if (stdout_tty) {
-    const auto a = machine.adapter();
-    write_fd(STDOUT_FILENO, palette_handoff(a.palette, machine.dac(), palette_protocol_for(term_name())));
+    const std::string problem = hand_over_colours(
+        STDOUT_FILENO, colour_request(machine, colours_before, attribute_after, defaults_moved, false));
+    if (!problem.empty()) say(problem);
   }
 
   // The PC as the run leaves it, for the next run; the screen is the
   // terminal's, in the colours the shell now writes with.
-  emu::MachineConfig next = machine.snapshot();
+  emu::MachineConfig next = machine.snapshot(emu::Machine::Text::LeftOut);
   next.cells.clear();
   next.attribute = attribute_after;
   next.cursor_column = 1;

@@ -1,11 +1,13 @@
 #include "host/terminal/tty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -217,6 +219,46 @@ void TerminalSession::die_by(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
   _exit(128 + signal_number);
+}
+
+std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete)(std::string_view),
+                         int timeout_ms) {
+  std::string answers;
+  // The session of a terminal can be asked only through the controlling one.
+  if (tcgetsid(out_fd) < 0) return answers;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return answers;
+  termios saved;
+  if (tcgetattr(fd, &saved) != 0) {
+    close(fd);
+    return answers;
+  }
+  // Not raw: the keys that make signals keep doing so. Keys typed ahead of
+  // the answers are read with them (and lost): no terminal can take them back.
+  termios quiet = saved;
+  quiet.c_lflag &= tcflag_t(~(ICANON | ECHO));
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &quiet);
+  if (TerminalSession(fd, fd).write_all(questions)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!complete(answers)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd, POLLIN, 0};
+      const int r = poll(&p, 1, int(left.count()));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      char buffer[512];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      answers.append(buffer, size_t(n));
+    }
+  }
+  tcsetattr(fd, TCSANOW, &saved);
+  close(fd);
+  return answers;
 }
 
 }  // namespace pigmento::terminal

@@ -63,6 +63,13 @@ class TerminalSession {
   bool taken_ = false;
 };
 
+// Asks the terminal on `out_fd` about itself: writes `questions` and reads
+// its answers, without echo, until `complete` holds for them or timeout_ms
+// passes. Only where out_fd is the controlling terminal, whose input the
+// answers come to; empty otherwise.
+std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete)(std::string_view),
+                         int timeout_ms);
+
 // The sequences that take and give back the screen (also written by the
 // crash handler, so fixed in advance).
 std::string take_sequence();

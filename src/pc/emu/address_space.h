@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "pc/emu/guest_layouts.h"
 
@@ -16,7 +18,11 @@ inline constexpr uint32_t TextMemorySize = 0x8000;   // 32 KiB
 
 class AddressSpace {
  public:
-  AddressSpace() : bytes_(AddressSpaceSize, 0) {}
+  // calloc: the allocator takes a block this large straight from the kernel,
+  // already zero, so only the pages the PC touches ever cost anything.
+  AddressSpace() : bytes_(static_cast<uint8_t*>(std::calloc(AddressSpaceSize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   static uint32_t linear(uint16_t segment, uint16_t offset) {
     return (uint32_t(segment) * 16u + offset) & (AddressSpaceSize - 1);
@@ -33,14 +39,17 @@ class AddressSpace {
     write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
   }
 
-  uint8_t* at(uint32_t address) { return bytes_.data() + (address & (AddressSpaceSize - 1)); }
-  const uint8_t* at(uint32_t address) const { return bytes_.data() + (address & (AddressSpaceSize - 1)); }
+  uint8_t* at(uint32_t address) { return bytes_.get() + (address & (AddressSpaceSize - 1)); }
+  const uint8_t* at(uint32_t address) const { return bytes_.get() + (address & (AddressSpaceSize - 1)); }
 
   BiosDataArea& bda() { return *reinterpret_cast<BiosDataArea*>(at(0x400)); }
   const BiosDataArea& bda() const { return *reinterpret_cast<const BiosDataArea*>(at(0x400)); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace emu

@@ -151,7 +151,7 @@ void mouse_interrupt(Call& call);
 
 // Start-up from a machine file, and the way back.
 void boot(Board& board, const MachineConfig& config);
-MachineConfig take_snapshot(const Board& board);
+MachineConfig take_snapshot(const Board& board, bool with_text);
 
 // The BIOS's keystroke store (INT 16h and the host's keys alike).
 void store_key(Board& board, uint16_t key);

@@ -142,7 +142,7 @@ void boot(Board& board, const MachineConfig& config) {
   board.bda().timer_ticks = uint32_t(uint64_t(config.time_hundredths % HundredthsADay) * PitHz / 65536u / 100u);
 }
 
-MachineConfig take_snapshot(const Board& board) {
+MachineConfig take_snapshot(const Board& board, bool with_text) {
   MachineConfig c = board.config;
   const BiosDataArea& bda = board.bda();
   const Vga& vga = board.vga;
@@ -155,6 +155,11 @@ MachineConfig take_snapshot(const Board& board) {
   const uint16_t position = bda.cursor_position[bda.active_page & 7];
   c.cursor_column = (position & 0xFF) + 1;
   c.cursor_row = (position >> 8) + 1;
+
+  c.drive = char('A' + board.dos.drive);
+  c.directory = board.dos.directories[board.dos.drive];
+  c.time_hundredths = uint32_t((board.config.time_hundredths + board.now / 10000) % HundredthsADay);
+  if (!with_text) return c;
 
   // Text memory: the commonest attribute of the screen's blanks as the
   // base, and every cell that differs from what start-up puts there as an
@@ -184,10 +189,6 @@ MachineConfig take_snapshot(const Board& board) {
       if (ch == ' ' && attribute == base) continue;
       c.cells.push_back(MachineConfig::Cell{column + 1, row + 1, attribute, ch == ' ' ? -1 : ch});
     }
-
-  c.drive = char('A' + board.dos.drive);
-  c.directory = board.dos.directories[board.dos.drive];
-  c.time_hundredths = uint32_t((board.config.time_hundredths + board.now / 10000) % HundredthsADay);
   return c;
 }
 

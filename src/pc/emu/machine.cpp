@@ -191,6 +191,6 @@ Machine::DosFailure Machine::last_dos_failure() const {
 }
 const uint8_t* Machine::memory() const { return impl_->board.memory.at(0); }
 
-MachineConfig Machine::snapshot() const { return take_snapshot(impl_->board); }
+MachineConfig Machine::snapshot(Text text) const { return take_snapshot(impl_->board, text == Text::Kept); }
 
 }  // namespace emu

@@ -78,6 +78,9 @@ class MachineHost {
   virtual void vertical_retrace(Machine&) {}
   // Bytes the program wrote to DOS standard output.
   virtual void stdout_written(Machine&, const uint8_t* /*data*/, size_t /*count*/) {}
+  // A mode set loaded the mode's default palette registers, border and DAC
+  // (default-palette loading was enabled).
+  virtual void default_palette_loaded(Machine&) {}
 };
 
 // One tone of the speaker.
@@ -173,8 +176,12 @@ class Machine {
   DosFailure last_dos_failure() const;
   const uint8_t* memory() const;            // the whole 1 MiB address space
 
-  // A machine file that starts a next run from the PC as it is now.
-  MachineConfig snapshot() const;
+  // A machine file that starts a next run from the PC as it is now. A host
+  // that gives the next run a screen of its own leaves the text out: the
+  // attribute and cells then stay as this run started with them, and the
+  // walk over every text cell is saved.
+  enum class Text { Kept, LeftOut };
+  MachineConfig snapshot(Text text = Text::Kept) const;
 
  private:
   struct Impl;

@@ -4,6 +4,7 @@
 // file starts a next run from exactly this configuration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -17,16 +18,30 @@ namespace emu {
 // A machine file that cannot be used: where and why.
 class MachineFileError : public std::runtime_error {
  public:
-  MachineFileError(std::string file, int line, std::string message);
+  enum class Fault {
+    Content,         // read whole (or too large to be one): not a machine file
+    Missing,         // no such file
+    NotRegularFile,  // a folder, device, FIFO or socket: never read
+    Unreadable,      // the system would not give the text (permissions, no file handles, I/O)
+  };
+  MachineFileError(std::string file, int line, std::string message, Fault fault = Fault::Content);
   const std::string& file() const { return file_; }
   int line() const { return line_; }        // 1-based; 0 when the file could not be read
   const std::string& message() const { return message_; }  // without file and line
+  Fault fault() const { return fault_; }
 
  private:
   std::string file_;
   int line_;
   std::string message_;
+  Fault fault_;
 };
+
+// Bounds on what is read: far beyond any machine file (the largest, every
+// cell of text memory overridden, is under 1 MiB; its values nest 3 deep),
+// near enough that a hostile one costs little time and memory.
+inline constexpr size_t MachineFileMaxBytes = 4u << 20;
+inline constexpr int MachineFileMaxDepth = 16;
 
 // Parses the text of a machine file; `file` names it in errors.
 MachineConfig parse_machine_file(const std::string& text, const std::string& file);
@@ -34,6 +49,11 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
 // The line of a top-level key in a machine file's text; 0 when it is not
 // there or the text is not JSON.
 int machine_file_key_line(const std::string& text, const std::string& key);
+
+// The text of the machine file at `path`: a regular file (anything else is
+// refused before a byte is read, so a FIFO cannot hang the reader), at most
+// MachineFileMaxBytes. Throws MachineFileError with line 0.
+std::string read_machine_file(const std::string& path);
 
 // Reads and parses the machine file at `path`.
 MachineConfig load_machine_file(const std::string& path);
