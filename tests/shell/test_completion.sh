@@ -1,8 +1,9 @@
 #!/bin/bash
 # The bash completion of pigmento: what each half-typed word completes to,
-# in a folder with two files. Argument: the completion script.
+# in a folder with two files; and every host option that --help lists is
+# completed. Arguments: the completion script, the pigmento binary.
 set -u
-script=$1
+script=$(realpath "$1") pigmento=$(realpath "$2")
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" && touch TINTS.BAT notes.txt
@@ -28,8 +29,13 @@ expect() {
   fi
 }
 
-# Host options, and the headless host's own after --headless.
+# Host options: every one --help lists, and --headless; the headless host's
+# own after --headless.
+listed=$("$pigmento" --help | sed -n '/^Host options:/,/^$/p' | grep -E '^  -' |
+  grep -oE -- '(^|[ ,])--?[a-z][a-z-]*|  --( |$)' | tr -d ' ,' | sort -u | tr '\n' ' ')
+expect "pigmento -" "$listed --headless"
 expect "pigmento --m" "--machine"
+expect "pigmento --r" "--reapply"
 expect "pigmento --h" "--help --headless"
 expect "pigmento --headless --s" "--screenshot"
 expect "pigmento --headless --m" "--machine --max-ms"
