@@ -47,6 +47,9 @@ STEPS = [
             r"printf '\033[0m\033[H\033[2J\033[2;1HBEFORE'",
             "pigmento " + PALETTE_YELLOW_RED + " BO",
             r"printf '\033[6;1HYELLOW'",
+            # The pair is the console's default colours now: SGR 0 (every
+            # prompt's reset) keeps them.
+            r"printf '\033[0m\033[8;1HDEFAULT'",
         ],
         "cells": [
             # Registers 0 and 7 keep their BIOS values: the console's own
@@ -54,6 +57,7 @@ STEPS = [
             (2, 1, "BEFORE", GREY, BLACK),
             # BO: yellow on blue, and yellow's register now selects DAC 36.
             (6, 1, "YELLOW", RED, BLUE),
+            (8, 1, "DEFAULT", RED, BLUE),
         ],
     },
     {
@@ -70,10 +74,16 @@ STEPS = [
     },
     {
         "name": "reset",
-        "run": ["pigmento TT"],
+        "run": [
+            "pigmento TT",
+            # The console's own default colours are back too.
+            r"printf '\033[0m\033[10;1HOWN'",
+        ],
         "cells": [
             (2, 1, "BEFORE", GREY, BLACK),
             (6, 1, "YELLOW", YELLOW, BLUE),
+            (8, 1, "DEFAULT", YELLOW, BLUE),
+            (10, 1, "OWN", GREY, BLACK),
         ],
     },
 ]
