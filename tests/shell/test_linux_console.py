@@ -202,6 +202,8 @@ class Guest:
         """Serial output up to and including the line with `marker`."""
         deadline = time.monotonic() + guard_s
 
+        # The whole line: the marker may come in one read and the rest of
+        # its line (the step's status) in the next.
         def whole_line():
             at = self.buffer.find(marker)
             return at >= 0 and self.buffer.find(b"\n", at) >= 0
