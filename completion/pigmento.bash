@@ -23,6 +23,9 @@ _pigmento() {
   done
 
   if [[ -z $in_parameters ]]; then
+    # --machine=FILE comes as three words: bash breaks words at "=".
+    [[ $prev == "=" && $COMP_CWORD -ge 2 ]] && prev=${COMP_WORDS[COMP_CWORD - 2]}
+    [[ $cur == "=" ]] && { prev=${COMP_WORDS[COMP_CWORD - 1]}; cur=""; }
     case $prev in
       --machine | --input | --report | --screenshot)
         compopt -o filenames 2>/dev/null

@@ -42,6 +42,9 @@ expect "pigmento --headless --m" "--machine --max-ms"
 expect "Pigmento --v" "--version"
 # A file after the options that take one; nothing after those that take a value.
 expect "pigmento --machine ''" "TINTS.BAT notes.txt"
+# --machine=, --machine=T as bash breaks them (at "=").
+expect "pigmento --machine =" "TINTS.BAT notes.txt"
+expect "pigmento --machine = T" "TINTS.BAT"
 expect "pigmento --headless --report n" "notes.txt"
 expect "pigmento --headless --max-ms ''" ""
 # After the first parameter (or --) no more host options.
