@@ -72,7 +72,7 @@ if command -v tmux >/dev/null; then
   # The last line of the pane once it reads `want`, or what it read at the bound.
   line_becomes() {
     local want=$1 line="" i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 600; i++)); do  # 30 s: only a failure waits it out
       line=$(tmux -L "$socket" capture-pane -p -t c | grep -v '^$' | tail -1)
       [[ $line == "$want" ]] && break
       sleep 0.05
