@@ -166,6 +166,7 @@ Machine::AdapterView Machine::adapter() const {
 }
 
 const uint8_t* Machine::dac() const { return impl_->board.vga.dac(); }
+const uint8_t* Machine::palette_registers() const { return impl_->board.vga.palette(); }
 const uint8_t* Machine::text_memory() const { return impl_->board.memory.at(impl_->board.text_base()); }
 
 std::pair<int, int> Machine::cursor() const {
