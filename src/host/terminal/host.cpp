@@ -86,6 +86,11 @@ void TerminalHost::queue(emu::Machine& machine, const InputEvent& event) {
     keys_.push_back(event.key);
     return;
   }
+  if (event.kind == InputEvent::Kind::kModeReport) {  // the answer to the session's request
+    session_->mode_reported(event.mode, event.mode_state);
+    decoder_->set_alt_sends_escape(session_->alt_sends_escape());
+    return;
+  }
   const emu::Machine::AdapterView adapter = machine.adapter();
   const Placement at = place_screen(adapter.rows, columns_, rows_);
   int column = std::clamp(event.column - at.left, 0, kScreenColumns - 1);

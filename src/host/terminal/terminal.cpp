@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ namespace {
 constexpr int kChartColumns = 80, kChartRows = 50;
 constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
+constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
 void write_fd(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -146,6 +148,9 @@ int reapply(const Options& options) {
 }  // namespace
 
 int run_terminal(int argc, char** argv) {
+  // Standard output closed early (`pigmento BO | true`) loses the output,
+  // not the run: what was asked is still applied and kept.
+  std::signal(SIGPIPE, SIG_IGN);
   const Options options = parse_options(argc, argv);
   if (!options.error.empty()) {
     say("pigmento: " + options.error);
@@ -197,7 +202,16 @@ int run_terminal(int argc, char** argv) {
   }
 
   const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
+  if (!options.machine_file && path.empty()) {
+    say("pigmento: there is no home folder to keep the machine in; set HOME or XDG_STATE_HOME, "
+        "or give --machine FILE");
+    return kStatusNoMachine;
+  }
   LoadedMachine loaded = load_machine(path);
+  if (!loaded.refusal.empty()) {
+    say(loaded.refusal);
+    return kStatusNoMachine;
+  }
   if (!loaded.warning.empty()) say(loaded.warning);
 
   // This run's facts about the world around the PC: the files land where the

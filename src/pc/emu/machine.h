@@ -45,6 +45,9 @@ struct MachineConfig {
   std::string directory;  // DOS form, no drive, no leading backslash
   std::string disk = ".";
   bool read_only = false;
+  // Floppy drives with no disk in them ("A", "AB"): every file access there
+  // is a critical error, "drive not ready".
+  std::string empty_drives;
   // Time of day at start, in hundredths of a second since midnight.
   uint32_t time_hundredths = 12u * 3600u * 100u;
   uint32_t memory = 600000;
