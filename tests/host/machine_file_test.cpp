@@ -197,6 +197,7 @@ TEST(MachineFileErrors, TheFirstFaultInFileOrderIsReported) {
 // Texts built to hurt the reader: each is refused quickly, in a message of
 // one short line with nothing a terminal would act on.
 TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
+  using namespace std::string_literals;
   const std::string long_text(100000, 'x');
   const struct {
     const char* name;
@@ -209,8 +210,8 @@ TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
       {"nested under an unknown key", "{\n\"x\": " + std::string(17, '{') + "}", 2, "nest deeper"},
       {"brackets in a string do not nest", "{\"disk\": \"" + std::string(40, '[') + "\", \"rows\": 7}", 1,
        "\"rows\" must be 25 or 50"},
-      {"a NUL and garbage after the object", std::string("{\"border\": 1}\n\0garbage", 24), 2, "a NUL byte"},
-      {"a NUL inside a string", std::string("{\"disk\": \"a\0b\"}", 16), 1, "a NUL byte"},
+      {"a NUL and garbage after the object", "{\"border\": 1}\n\0garbage"s, 2, "a NUL byte"},
+      {"a NUL inside a string", "{\"disk\": \"a\0b\"}"s, 1, "a NUL byte"},
       {"larger than any machine file", "{\"disk\": \"" + std::string(MachineFileMaxBytes, 'a') + "\"}", 0,
        "larger than 4 MiB"},
       {"a long unclosed string", "{\"disk\": \"" + long_text, 1, "missing closing quote"},

@@ -41,6 +41,7 @@ constexpr DosService Services[] = {
 
 constexpr uint8_t StringEnd = '$';
 constexpr uint8_t LogicalDrives = 26;
+constexpr size_t MaxDirectoryLength = 63;
 constexpr uint32_t HundredthsADay = 24u * 3600u * 100u;
 
 }  // namespace
@@ -129,8 +130,11 @@ void break_check(Call& call) {
 void change_directory(Call& call) {
   std::string name;
   if (!asciiz_name(call, name)) return call.fail(PathNotFound);
-  const ResolvedPath path = resolve_path(call.board, name, Want::Directory);
+  const ResolvedPath path = resolve_path(call.board.dos, name, Want::Directory);
   if (path.error) return call.fail(path.error);
+  // The current directory has 64 bytes, its zero included (47h): a longer
+  // one, which names kept whole can make, is not taken.
+  if (path.dos.size() > MaxDirectoryLength) return call.fail(PathNotFound);
   call.board.dos.directories[path.drive] = path.dos;
   call.set_carry(false);
 }

@@ -156,6 +156,7 @@ class Machine {
   };
   AdapterView adapter() const;
   const uint8_t* dac() const;               // 256 x RGB, 6 bits each
+  const uint8_t* palette_registers() const;  // the 16 palette registers, as they are now
   const uint8_t* text_memory() const;       // 32 KiB at B800h
   std::pair<int, int> cursor() const;       // BIOS cursor, 1-based column, row
   std::vector<Tone> tones() const;          // finished tones, plus a running one cut at now

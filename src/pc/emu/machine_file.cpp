@@ -525,30 +525,38 @@ int machine_file_key_line(const std::string& text, const std::string& key) {
   return offset == 0 ? 0 : line_of_offset(text, offset);
 }
 
-std::string read_machine_file(const std::string& path) {
+std::string read_machine_file(const std::string& path, MachineFileSource source) {
   using Fault = MachineFileError::Fault;
   const auto failed = [&](int error) {
     if (error == ENOENT || error == ENOTDIR)
       return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Missing);
     return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Unreadable);
   };
-  // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw failed(errno);
+  const auto not_regular = [&](mode_t mode) {
+    const char* what = S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : "a device";
+    return MachineFileError(path, 0,
+                            std::string("is ") + what +
+                                (source == MachineFileSource::FileOrPipe ? ", not a file or a pipe"
+                                                                         : ", not a regular file; a machine file must be one"),
+                            Fault::NotRegularFile);
+  };
+  const auto taken = [&](mode_t mode) {
+    return S_ISREG(mode) || (source == MachineFileSource::FileOrPipe && S_ISFIFO(mode));
+  };
+  // Looked at before it is opened: opening some devices does something.
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (stat(path.c_str(), &st) != 0) throw failed(errno);
+  if (!taken(st.st_mode)) throw not_regular(st.st_mode);
+  // A FIFO that is taken waits for its writer; otherwise one put there
+  // meanwhile must not.
+  const int blocking = S_ISFIFO(st.st_mode) ? 0 : O_NONBLOCK;
+  const int fd = open(path.c_str(), O_RDONLY | blocking | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw failed(errno);
+  if (fstat(fd, &st) != 0 || !taken(st.st_mode)) {
     const int error = errno;
     close(fd);
+    if (!taken(st.st_mode)) throw not_regular(st.st_mode);
     throw failed(error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                                              : "a device";
-    throw MachineFileError(path, 0, std::string("is ") + what + ", not a regular file; a machine file must be one",
-                           Fault::NotRegularFile);
   }
   std::string text;
   char buffer[65536];
@@ -568,8 +576,8 @@ std::string read_machine_file(const std::string& path) {
   return text;
 }
 
-MachineConfig load_machine_file(const std::string& path) {
-  return parse_machine_file(read_machine_file(path), path);
+MachineConfig load_machine_file(const std::string& path, MachineFileSource source) {
+  return parse_machine_file(read_machine_file(path, source), path);
 }
 
 nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
