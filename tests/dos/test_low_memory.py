@@ -9,10 +9,12 @@ The thresholds follow from the build (the program's paragraphs, from the
 symbols of its ELF image) and from what DOS takes off the free memory for
 the next program's environment (measured by PROBE.COM); the test prints
 them."""
+import json
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -40,6 +42,21 @@ def program_paragraphs():
     return None
 
 
+def emulated(free_bytes):
+    """The same session on the emulated PC, whose `memory` counts the bytes
+    free behind the program: exit status and standard output, or None
+    without a Linux build."""
+    binary = os.environ.get("PIGMENTO_BINARY")
+    if not binary or not Path(binary).is_file():
+        return None
+    with tempfile.TemporaryDirectory(dir=os.environ.get("PIGMENTO_DOS_WORK")) as work:
+        machine = Path(work) / "machine.json"
+        machine.write_text(json.dumps(dict(START.machine(), memory=free_bytes, stdout="redirected", disk=work)))
+        done = subprocess.run(["timeout", "60", binary, "--headless", "--machine", str(machine),
+                               "--keys", "key Alt-S;key Esc;key Esc"], capture_output=True, check=False)
+    return done.returncode, done.stdout
+
+
 def session(kib):
     """The chart started with `kib` KiB free."""
     return dosbox.run_dos(["CLS", START.probe_set(), f"KEEP {kib}", "PROBE M.TXT", KEYS, "PIGMENTO >O.TXT",
@@ -65,6 +82,15 @@ class LowMemoryTest(unittest.TestCase):
               f"{cls.chart_refuses} KiB, it works from {cls.chart_refuses + 1} KiB "
               f"(program {cls.own} paragraphs, environment {cls.overhead})", file=sys.stderr)
 
+    def behind_the_program(self, kib):
+        """Bytes free behind PIGMENTO.COM's own memory when KEEP leaves `kib`."""
+        return max(0, (kib * 64 - self.overhead - self.own - CONTROL_BLOCK) * 16)
+
+    def check_like_emulated(self, run, kib):
+        result = emulated(self.behind_the_program(kib))
+        if result is not None:
+            self.assertEqual(result, (run.status("E.TXT"), run.file("O.TXT")), "the emulated PC ends alike")
+
     def check_refused(self, run, kib):
         self.assertFalse(run.timed_out, "DOSBox hung")
         self.assertEqual(run.probe("M.TXT")["memory"], [kib * 64 - self.overhead], "KEEP left that much free")
@@ -76,6 +102,8 @@ class LowMemoryTest(unittest.TestCase):
         self.assertEqual(state["loading"], [1], "default palette loading not switched off")
         self.assertEqual(state["rows"], [25])
         self.assertEqual(state["cursor_shape"], [0x0607], "the cursor as DOS had it")
+        if kib > self.start_refuses:
+            self.check_like_emulated(run, kib)
 
     def test_too_little_for_the_program(self):
         self.check_refused(session(self.start_refuses), self.start_refuses)
@@ -95,6 +123,7 @@ class LowMemoryTest(unittest.TestCase):
         self.assertEqual(state["border"], [START.border])
         self.assertEqual(state["loading"], [0])
         self.assertEqual(state["rows"], [25])
+        self.check_like_emulated(run, self.chart_refuses + 1)
 
 
 if __name__ == "__main__":

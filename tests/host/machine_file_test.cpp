@@ -52,9 +52,10 @@ TEST(MachineFile, ReadsEveryKey) {
     "cells": [[1, 1, 79], [80, 204, 255, 65]],
     "ansi": false, "stdout": "redirected", "mouse": false, "drive": "a",
     "directory": "TOOLS\\SET", "disk": "/tmp", "read_only": true,
-    "time": "23:59:58.99", "memory": 1024
+    "time": "23:59:58.99", "memory": 1024, "empty_drives": "ab"
   })");
   EXPECT_EQ(c.adapter, MachineConfig::Adapter::Ega);
+  EXPECT_EQ(c.empty_drives, "AB") << "drive letters in upper case";
   EXPECT_EQ(c.mode, 7);
   EXPECT_EQ(c.rows, 50);
   EXPECT_EQ(c.palette[0], 63);
@@ -166,6 +167,8 @@ TEST(MachineFileErrors, NameTheLineOfTheFault) {
       {"{\"read_only\": null}", 1, "\"read_only\" must be true or false"},
       {"{\"time\": \"noon\"}", 1, "\"time\" must be a time of day"},
       {"{\"memory\": 700000}", 1, "\"memory\" must be from 0 to 655360"},
+      {"{\"empty_drives\": \"A:\"}", 1, "\"empty_drives\" must be drive letters"},
+      {"{\"empty_drives\": [\"A\"]}", 1, "\"empty_drives\" must be a string"},
       {"{\n  \"rows\": 25,\n  \"rows\": 50\n}", 3, "key \"rows\" is given twice"},
   };
   for (const auto& c : cases) {
