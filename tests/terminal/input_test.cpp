@@ -227,7 +227,13 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
   const std::string broken_off("\x1b[1;\0,D", 7);  // a sequence broken by a NUL, then ",D"
   for (const std::string& junk : {std::string("\x1b[,D"), std::string("\x1b[1 q"), std::string("\x1b[?,A"),
                                   std::string("\x9b,D"), std::string("\x8f"), std::string("\xa9"),
-                                  std::string("\xff"), broken_off, std::string("\x1b\xcb,D")}) {
+                                  std::string("\xff"), broken_off, std::string("\x1b\xcb,D"),
+                                  // Forms libtermkey takes raw bytes after, with a character there
+                                  // that hides a C1 CSI (9Bh) before ",D".
+                                  std::string("\x1b[M-\xee\x81\x9b,D"), std::string("\x1bO\xee\x81\x9b,D"),
+                                  std::string("\x1b[[\xee\x81\x9b,D"),
+                                  // A number beyond an int, which libtermkey takes for negative.
+                                  std::string("\x1b[2222222222222222u"), std::string("\x1b[4294967295~")}) {
     auto events = decode(decoder, junk);
     for (const InputEvent& e : events) EXPECT_NE(e.key.code, 0x4B00) << ::testing::PrintToString(junk);
   }
@@ -293,6 +299,23 @@ TEST(KeyDecoder, ModeReportsAreDecodedAndOthersDropped) {
   EXPECT_EQ(later[0].mode_state, ModeState::kNotRecognized);
   for (const char* bad : {"\x1b[?1036;5$y", "\x1b[1036;2$y", "\x1b[?;2$y", "\x1b[?1036$y", "\x1b[?1036;22$y"})
     EXPECT_TRUE(decode(decoder, bad).empty()) << ::testing::PrintToString(std::string(bad));
+}
+
+TEST(KeyDecoder, X10MouseReportsAndSs3Keys) {
+  // Terminals without SGR reports send CSI M and three bytes, 32 + each
+  // value; SS3 keys are ESC O and a letter. Both may come cut in two.
+  InputDecoder decoder("xterm-256color");
+  EXPECT_TRUE(decoder.push("\x1b[M ", 4, 10).empty());
+  auto press = decoder.push("#$", 2, 11);
+  ASSERT_EQ(press.size(), 1u);
+  EXPECT_EQ(press[0].kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(press[0].buttons, 1);
+  EXPECT_EQ(press[0].column, 2);
+  EXPECT_EQ(press[0].line, 3);
+  EXPECT_TRUE(decoder.push("\x1bO", 2, 20).empty());
+  auto up = decoder.push("A", 1, 21);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].key.code, 0x4800);
 }
 
 TEST(KeyDecoder, MouseReportsThePcMouseCannotHaveAreDropped) {

@@ -75,6 +75,14 @@ std::string reset_mode(DecMode mode) {
   return s;
 }
 
+std::string request_mode(DecMode mode) {
+  std::string s(kCsi);
+  s.push_back('?');
+  append_number(s, int(mode));
+  s += "$p";
+  return s;
+}
+
 std::string cursor_style(CursorStyle style) {
   std::string s(kCsi);
   append_number(s, int(style));

@@ -20,12 +20,25 @@ enum class DecMode : int {
   kCursorVisible = 25,
   kMouseButtons = 1000,      // report presses and releases
   kMouseSgr = 1006,          // ... in the SGR form CSI < b;x;y M/m
+  kMetaSendsEscape = 1036,   // Alt (Meta) with a key sends Esc before it
   kAlternateScreen = 1049,   // alternate screen, cursor saved
   kSynchronizedOutput = 2026,
 };
 
 std::string set_mode(DecMode mode);
 std::string reset_mode(DecMode mode);
+// DECRQM, CSI ? n $ p: asks the terminal for the mode's state; it answers
+// with DECRPM, CSI ? n ; state $ y (when it knows the request at all).
+std::string request_mode(DecMode mode);
+
+// The states a DECRPM report gives a mode.
+enum class ModeState : int {
+  kNotRecognized = 0,
+  kSet = 1,
+  kReset = 2,
+  kPermanentlySet = 3,
+  kPermanentlyReset = 4,
+};
 
 // DECSCUSR cursor styles.
 enum class CursorStyle : int {

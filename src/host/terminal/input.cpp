@@ -204,16 +204,42 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
       // is enough), and no terminal sends them for a key or a click: such a
       // sequence is dropped whole, unless it is the terminal's report on a
       // mode, which is decoded here.
-      size_t j = i + 2;
-      bool intermediate = false;
-      while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) intermediate |= chunk[j++] <= 0x2F;
+      // libtermkey reads each number into an int unchecked; one that does
+      // not fit turns negative and indexes its tables: more digits than
+      // any key or report has (a code point takes 7) drop the sequence too.
+      constexpr size_t kMostDigits = 7;
+      size_t j = i + 2, digits = 0;
+      bool intermediate = false, oversized = false;
+      while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) {
+        digits = chunk[j] >= '0' && chunk[j] <= '9' ? digits + 1 : 0;
+        oversized |= digits > kMostDigits;
+        intermediate |= chunk[j++] <= 0x2F;
+      }
       if (j >= chunk.size()) break;  // the rest is still on its way
       // A sequence broken off by a byte that cannot end it is dropped too:
       // libtermkey would keep it open and read the next bytes into it.
       const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
+      // libtermkey takes raw bytes after two forms: the X10 mouse report
+      // (CSI M and three bytes) and the Linux console's F1-F5 (CSI [ and a
+      // letter). Its view and this one must end at the same byte, or a byte
+      // inside a character could start a sequence there: each goes whole,
+      // and only in ASCII, else it is dropped whole.
+      if (j == i + 2 && (chunk[j] == 'M' || chunk[j] == '[')) {
+        const size_t end = j + 1 + (chunk[j] == 'M' ? 3 : 1);
+        if (end > chunk.size()) break;  // the rest is still on its way
+        if (std::all_of(chunk.begin() + ptrdiff_t(j + 1), chunk.begin() + ptrdiff_t(end),
+                        [](char b) { return b >= 0x20 && b <= 0x7E; }))
+          clean.append(chunk, i, end - i);
+        else
+          dropped();
+        i = end;
+        continue;
+      }
       InputEvent report;
       report.kind = InputEvent::Kind::kModeReport;
-      if (!intermediate && final_byte)
+      if (oversized)
+        dropped();
+      else if (!intermediate && final_byte)
         clean.append(chunk, i, j + 1 - i);
       else if (final_byte && parse_mode_report(std::string_view(chunk).substr(i, j + 1 - i), &report.mode,
                                                &report.mode_state))
@@ -221,6 +247,19 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
       else
         dropped();
       i = j + (final_byte ? 1 : 0);
+      continue;
+    }
+    if (c == kEsc && i + 1 < chunk.size() && chunk[i + 1] == 'O') {
+      // SS3: libtermkey takes the next byte raw, as above.
+      if (i + 2 >= chunk.size()) break;
+      const char final_byte = chunk[i + 2];
+      if (final_byte >= 0x20 && final_byte <= 0x7E) {
+        clean.append(chunk, i, 3);
+        i += 3;
+      } else {
+        dropped();
+        i += 2;  // the byte after is screened on its own
+      }
       continue;
     }
     const size_t length = utf8_length(c);

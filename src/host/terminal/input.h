@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/escapes.h"
 #include "host/terminal/keys.h"
 
 typedef struct TickitTerm TickitTerm;
 
 namespace pigmento::terminal {
-
-// The states a DECRPM report gives a mode.
-enum class ModeState : int {
-  kNotRecognized = 0,
-  kSet = 1,
-  kReset = 2,
-  kPermanentlySet = 3,
-  kPermanentlyReset = 4,
-};
 
 struct InputEvent {
   enum class Kind { kKey, kMouse, kModeReport } kind = Kind::kKey;

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,9 +93,12 @@ std::string current_directory() {
 // The visible rows of text memory, for telling which the run wrote.
 std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
   const auto a = machine.adapter();
-  std::vector<uint8_t> rows(size_t(a.rows) * kScreenColumns * 2);
+  const size_t size = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
+  const size_t start = (a.shown_start_address * 2u) & 0x7FFF;
+  const size_t first = std::min(size, 0x8000 - start);  // text memory wraps at 32 KiB
   const uint8_t* text = machine.text_memory();
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = text[(a.shown_start_address * 2u + i) & 0x7FFF];
+  std::vector<uint8_t> rows(text + start, text + start + first);
+  rows.insert(rows.end(), text, text + (size - first));
   return rows;
 }
 
@@ -126,7 +131,6 @@ HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours&
   request.colours = adapter_colours(machine.adapter().palette, machine.dac());
   for (int i = 0; i < 16; ++i) request.changed[i] = all || request.colours.colour[i] != before.colour[i];
   request.defaults = defaults;
-  request.attribute = attribute;
   request.pair = console_pair(attribute, machine.adapter().blink);
   request.defaults_come_back = default_colours_come_back(term_name());
   return request;
@@ -148,6 +152,9 @@ int reapply(const Options& options) {
 }  // namespace
 
 int run_terminal(int argc, char** argv) {
+  // Standard output closed early (`pigmento BO | true`) loses the output,
+  // not the run: what was asked is still applied and kept.
+  std::signal(SIGPIPE, SIG_IGN);
   const Options options = parse_options(argc, argv);
   if (!options.error.empty()) {
     say("pigmento: " + options.error);

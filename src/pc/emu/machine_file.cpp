@@ -438,6 +438,17 @@ const std::map<std::string, Handler>& handlers() {
          if (t < 0) fail(p, "\"time\" must be a time of day \"HH:MM:SS.hh\", not " + show(v));
          c.time_hundredths = uint32_t(t);
        }},
+      {"empty_drives",
+       [](const json& v, MachineConfig& c, const Path& p) {
+         const std::string& s = string_value(v, p, "\"empty_drives\"");
+         std::string letters;
+         for (char d : s) {
+           if (d >= 'a' && d <= 'z') d = char(d - 32);
+           if (d < 'A' || d > 'Z') fail(p, "\"empty_drives\" must be drive letters such as \"A\", not " + show(v));
+           letters += d;
+         }
+         c.empty_drives = letters;
+       }},
       {"memory", [](const json& v, MachineConfig& c, const Path& p) {
          c.memory = uint32_t(integer_in(v, p, "\"memory\"", 0, 655360));
        }},
@@ -604,6 +615,7 @@ nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
   out["read_only"] = c.read_only;
   out["time"] = format_time_of_day(c.time_hundredths);
   out["memory"] = c.memory;
+  if (!c.empty_drives.empty()) out["empty_drives"] = c.empty_drives;
   return out;
 }
 
