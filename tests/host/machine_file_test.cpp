@@ -222,6 +222,7 @@ TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
        "{\"border\": [" + [] { std::string s; for (int i = 0; i < 200000; ++i) s += "[1],"; return s; }() + "0]}", 1,
        "\"border\" must be an integer from 0 to 255, not [[1],[1],"},
       {"escape sequences in a key", R"({"\u001b[2J\u001b]0;x\u0007": 1})", 1, R"(unknown key "\u001b[2J\u001b]0;x\u0007")"},
+      {"a C1 control (CSI) in a key", "{\"\xc2\x9b" "31m\": 1}", 1, R"(unknown key "\u009b31m")"},
       {"a raw escape sequence", "{\"border\": \x1b[2J}", 1, "<U+001B>"},
       {"bytes that are not UTF-8", "{\"border\": \xff\xfe\x9b}", 1, "\\xFF"},
   };

@@ -179,16 +179,21 @@ constexpr size_t kShownValue = 40;
 // The parse has bounded the depth.
 void preview(const json& value, std::string& out, size_t limit);
 
+// A string as JSON in plain ASCII: what is not ASCII as \uXXXX, so that no
+// control character (C0 or C1) reaches a terminal and a cut cannot split a
+// character.
+std::string ascii_json(const std::string& s) { return json(s).dump(-1, ' ', true); }
+
 void preview_string(const std::string& s, std::string& out, size_t limit) {
   // Enough of the string that its JSON passes the limit, cut where a UTF-8
   // character begins (the dump takes only whole ones).
   size_t take = limit > out.size() ? limit - out.size() + 8 : 8;
   if (take >= s.size()) {
-    out += json(s).dump();
+    out += ascii_json(s);
     return;
   }
   while (take > 0 && (static_cast<unsigned char>(s[take]) & 0xC0) == 0x80) --take;
-  std::string cut = json(s.substr(0, take)).dump();
+  std::string cut = ascii_json(s.substr(0, take));
   cut.pop_back();  // the closing quote: the string goes on
   out += cut;
 }
