@@ -231,7 +231,7 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   // Forms libtermkey takes raw bytes after, with a character there
                                   // that hides a C1 CSI (9Bh) before ",D".
                                   std::string("\x1b[M-\xee\x81\x9b,D"), std::string("\x1bO\xee\x81\x9b,D"),
-                                  std::string("\x1b[[\xee\x81\x9b,D"),
+                                  std::string("\x1b[[\xee\x81\x9b,D"), std::string("\x1b[M0 \x1b[,D"),
                                   // A number beyond an int, which libtermkey takes for negative.
                                   std::string("\x1b[2222222222222222u"), std::string("\x1b[4294967295~")}) {
     auto events = decode(decoder, junk);

@@ -228,11 +228,16 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
         const size_t end = j + 1 + (chunk[j] == 'M' ? 3 : 1);
         if (end > chunk.size()) break;  // the rest is still on its way
         if (std::all_of(chunk.begin() + ptrdiff_t(j + 1), chunk.begin() + ptrdiff_t(end),
-                        [](char b) { return b >= 0x20 && b <= 0x7E; }))
+                        [](char b) { return b >= 0x20 && b <= 0x7E; })) {
           clean.append(chunk, i, end - i);
-        else
+          i = end;
+        } else {
+          // Its bytes go too, up to an Esc: no report holds one, and it
+          // starts what comes next.
           dropped();
-        i = end;
+          i = j + 1;
+          while (i < end && chunk[i] != kEsc) ++i;
+        }
         continue;
       }
       InputEvent report;
