@@ -4,13 +4,20 @@
 #   (cd build && cpack)          # build/pigmento_<version>_<arch>.deb
 #
 # Installs `pigmento`, the `Pigmento` command beside it (the name that saved
-# settings files call, so that `sh TINTS.BAT` works), the manual page, and
-# PIGMENTO.COM when the DOS build made it.
+# settings files call, so that `sh TINTS.BAT` works), the manual page (for
+# both names), the bash completion, the copyright file and the changelog,
+# and PIGMENTO.COM when the DOS build made it.
 
 if(NOT TARGET pigmento)
   return()
 endif()
 
+# The build's binary keeps its debug information (12 MB); what is installed
+# is stripped (0.5 MB), as `cmake --install --strip` would do.
+option(PIGMENTO_INSTALL_STRIP "Strip pigmento when installing" ON)
+if(PIGMENTO_INSTALL_STRIP)
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP 1)" COMPONENT pigmento)
+endif()
 install(TARGETS pigmento RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT pigmento)
 
 # `Pigmento`: a relative symbolic link to `pigmento`, also made in the build
@@ -20,8 +27,8 @@ install(FILES ${PROJECT_BINARY_DIR}/Pigmento DESTINATION ${CMAKE_INSTALL_BINDIR}
 
 # The manual page, compressed as Debian keeps them.
 set(PIGMENTO_MAN_SOURCE ${PROJECT_SOURCE_DIR}/man/pigmento.1)
+find_program(GZIP_PROGRAM gzip)
 if(EXISTS ${PIGMENTO_MAN_SOURCE})
-  find_program(GZIP_PROGRAM gzip)
   if(GZIP_PROGRAM)
     set(PIGMENTO_MAN_PAGE ${PROJECT_BINARY_DIR}/man/pigmento.1.gz)
     add_custom_command(OUTPUT ${PIGMENTO_MAN_PAGE}
@@ -34,6 +41,44 @@ if(EXISTS ${PIGMENTO_MAN_SOURCE})
     set(PIGMENTO_MAN_PAGE ${PIGMENTO_MAN_SOURCE})
   endif()
   install(FILES ${PIGMENTO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT pigmento)
+  # `man Pigmento`: the same page, by a link as Debian makes them.
+  get_filename_component(man_name ${PIGMENTO_MAN_PAGE} NAME)
+  string(REPLACE "pigmento" "Pigmento" link_name ${man_name})
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+  file(CREATE_LINK ${man_name} ${PROJECT_BINARY_DIR}/man/${link_name} SYMBOLIC)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${link_name} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT pigmento)
+endif()
+
+# Bash completion of the host options and the parameters, loaded by
+# bash-completion for either name.
+set(PIGMENTO_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/pigmento.bash DESTINATION ${PIGMENTO_COMPLETION_DIR}
+        RENAME pigmento COMPONENT pigmento)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/completion)
+file(CREATE_LINK pigmento ${PROJECT_BINARY_DIR}/completion/Pigmento SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/completion/Pigmento DESTINATION ${PIGMENTO_COMPLETION_DIR}
+        COMPONENT pigmento)
+
+# The copyright file and the changelog, where Debian keeps them (a native
+# package: changelog.gz).
+set(PIGMENTO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/pigmento)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^pigmento \\(${PROJECT_VERSION}\\)")
+  message(WARNING "packaging/changelog does not begin with version ${PROJECT_VERSION}: ${changelog_top}")
+endif()
+if(GZIP_PROGRAM)
+  set(PIGMENTO_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  add_custom_command(OUTPUT ${PIGMENTO_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND ${GZIP_PROGRAM} -n -9 -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PIGMENTO_CHANGELOG}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(pigmento_changelog ALL DEPENDS ${PIGMENTO_CHANGELOG})
+  install(FILES ${PIGMENTO_CHANGELOG} DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/changelog DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
 endif()
 
 # The real DOS program, for copying to a DOS machine or disk image.
@@ -47,8 +92,9 @@ set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "pigmento")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console colours for VGA PCs, in your terminal")
+# CPack indents the lines after the first itself.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Pigmento sets the text console's colours of a VGA PC: the attribute the shell\n writes with, the 16 palette registers, the border and the blink switch. On\n Linux it runs the DOS program on an emulated PC kept between runs, whose\n console is your terminal: the terminal's colours follow what you chose.")
+  "Pigmento sets the text console's colours of a VGA PC: the attribute the shell\nwrites with, the 16 palette registers, the border and the blink switch. On\nLinux it runs the DOS program on an emulated PC kept between runs, whose\nconsole is your terminal: the terminal's colours follow what you chose.")
 set(CPACK_PACKAGE_CONTACT "Pigmento developers <dev@pigmento.invalid>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://pigmento.invalid/")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")

@@ -1,6 +1,7 @@
 // Fuzz target: the terminal's key and mouse decoder. Any bytes, cut into
 // reads at any points and with any gaps of time, must decode without fault
-// into keystrokes the PC has and mouse events with sane buttons.
+// into keystrokes the PC has, mouse events with sane buttons and cells, and
+// mode reports with a state DECRPM has.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,9 @@ void check(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::Kind::kMouse) {
       if (e.buttons > 3 || e.line < 0 || e.column < 0) std::abort();
+    } else if (e.kind == InputEvent::Kind::kModeReport) {
+      const int state = static_cast<int>(e.mode_state);
+      if (e.mode < 0 || state < 0 || state > 4) std::abort();
     } else if (e.key.ctrl_break && e.key.code != 0) {
       std::abort();
     }
@@ -29,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reproduced by its input alone.
   InputDecoder xterm_decoder("xterm-256color");
   InputDecoder linux_decoder("linux");
+  linux_decoder.set_alt_sends_escape(true);  // both readings of Latin-1 letters
   InputDecoder* xterm = &xterm_decoder;
   InputDecoder* linux_console = &linux_decoder;
   uint64_t now = 0;

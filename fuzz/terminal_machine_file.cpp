@@ -1,6 +1,7 @@
 // Fuzz target: the machine file as the terminal host reads it at start. Any
-// text is either refused with a MachineFileError or read into a machine
-// that, written out and read back, is the same machine.
+// text is either refused with a MachineFileError in a short message without
+// control characters, or read into a machine that, written out and read
+// back, is the same machine.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config = emu::parse_machine_file(text, "machine.json");
   } catch (const emu::MachineFileError& e) {
     if (e.line() < 0) std::abort();
+    // A message is one short line that a terminal shows as it is.
+    if (e.message().size() > 300) std::abort();
+    for (const char c : e.message())
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
     return 0;
   }
   const std::string written = emu::machine_file_json(config).dump(2);

@@ -73,7 +73,7 @@ TEST_F(AnsiTest, NoDriverShowsTheNoticeOnAClearedScreenAndEnds) {
   config.cursor_row = 10;
   boot(config);
   app_state.startup_mode = 3;
-  EXPECT_EQ(exit_status_of([] { build_sgr(0x1E); }), 0);
+  EXPECT_EQ(exit_status_of([] { build_sgr(0x1E); }), 1) << "a refusal is no success";
   EXPECT_EQ(stdout_text(), TestText) << "no reset sequence after a failed test";
   // Twenty lines between two bands, each line led in by the same 13 columns.
   const std::string band = " \x03" + std::string(72, ' ') + "\x03 ";

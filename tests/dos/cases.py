@@ -71,10 +71,12 @@ CASES = [
     Case("colour table", "AH BO BOB EP HA AN",
          stdout=colour(b"\x1b[40;37m") + colour(b"\x1b[44;33;1m") + colour(b"\x1b[44;33;5;1m")
          + colour(b"\x1b[41;37;1m") + colour(b"\x1b[47;30m") + colour(b"\x1b[40;35;1m")),
-    Case("bad third letter", "CKX", screen=INVALID),
-    *[Case(f"invalid {p}", p, screen=INVALID) for p in ["IA", "A1", "0A", "#A", "T", "R", "P", "!", "$", "!2"]],
-    Case("colours then invalid", "AP ZZ R7", stdout=colour(b"\x1b[40;37;1m"), screen=INVALID),
-    Case("invalid stops the rest", "R7 QQ R9", border=7, screen=INVALID),
+    # A refusal ends with status 1, unlike an orderly end.
+    Case("bad third letter", "CKX", screen=INVALID, status=1),
+    *[Case(f"invalid {p}", p, screen=INVALID, status=1)
+      for p in ["IA", "A1", "0A", "#A", "T", "R", "P", "!", "$", "!2"]],
+    Case("colours then invalid", "AP ZZ R7", stdout=colour(b"\x1b[40;37;1m"), screen=INVALID, status=1),
+    Case("invalid stops the rest", "R7 QQ R9", border=7, screen=INVALID, status=1),
     Case("blink off then on", "!0 !1", blink=1, start=Start(blink=0)),
     Case("blink digit then text", "!0xyz", blink=0),
     Case("border hex", "R$3F", border=63),

@@ -2,6 +2,10 @@
 // line they stand on, and the written form reads back to the same machine.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "pc/emu/machine_file.h"
@@ -187,14 +191,112 @@ TEST(MachineFileErrors, TheFirstFaultInFileOrderIsReported) {
   }
 }
 
+// Texts built to hurt the reader: each is refused quickly, in a message of
+// one short line with nothing a terminal would act on.
+TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
+  using namespace std::string_literals;
+  const std::string long_text(100000, 'x');
+  const struct {
+    const char* name;
+    std::string text;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"nested 50,000 deep", "{\"palette\": " + std::string(50000, '[') + std::string(50000, ']') + "}", 1,
+       "nest deeper than 16 levels"},
+      {"nested under an unknown key", "{\n\"x\": " + std::string(17, '{') + "}", 2, "nest deeper"},
+      {"brackets in a string do not nest", "{\"disk\": \"" + std::string(40, '[') + "\", \"rows\": 7}", 1,
+       "\"rows\" must be 25 or 50"},
+      {"a NUL and garbage after the object", "{\"border\": 1}\n\0garbage"s, 2, "a NUL byte"},
+      {"a NUL inside a string", "{\"disk\": \"a\0b\"}"s, 1, "a NUL byte"},
+      {"larger than any machine file", "{\"disk\": \"" + std::string(MachineFileMaxBytes, 'a') + "\"}", 0,
+       "larger than 4 MiB"},
+      {"a long unclosed string", "{\"disk\": \"" + long_text, 1, "missing closing quote"},
+      {"a long unknown key", "{\"" + long_text + "\": 1}", 1, "unknown key \"xxx"},
+      {"a long value of the wrong type", "{\"rows\": [\"" + long_text + "\", " + long_text + "]}", 1,
+       "not valid JSON"},
+      {"a huge array where a number belongs",
+       "{\"border\": [" + [] { std::string s; for (int i = 0; i < 200000; ++i) s += "[1],"; return s; }() + "0]}", 1,
+       "\"border\" must be an integer from 0 to 255, not [[1],[1],"},
+      {"escape sequences in a key", R"({"\u001b[2J\u001b]0;x\u0007": 1})", 1, R"(unknown key "\u001b[2J\u001b]0;x\u0007")"},
+      {"a raw escape sequence", "{\"border\": \x1b[2J}", 1, "<U+001B>"},
+      {"bytes that are not UTF-8", "{\"border\": \xff\xfe\x9b}", 1, "\\xFF"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.text);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const MachineFileError& e) {
+      EXPECT_EQ(e.fault(), MachineFileError::Fault::Content) << c.name;
+      EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
+      EXPECT_NE(e.message().find(c.says), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_LT(e.message().size(), 300u) << c.name << ": a message is one short line";
+      for (const char ch : e.message())
+        EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.name << ": a raw byte " << int(uint8_t(ch)) << " in " << e.what();
+    }
+  }
+}
+
 TEST(MachineFileErrors, UnreadableFile) {
   try {
     load_machine_file("/nonexistent/pc.json");
     ADD_FAILURE();
   } catch (const MachineFileError& e) {
     EXPECT_EQ(e.line(), 0);
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/pc.json: cannot be read");
+    EXPECT_EQ(std::string(e.what()), "/nonexistent/pc.json: cannot be read: No such file or directory");
   }
+}
+
+// What stands at the file's name: only a regular file is read, and nothing
+// waits for a writer or reads without end.
+class MachineFilePlaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pigmento-machine-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string folder;
+};
+
+TEST_F(MachineFilePlaces, OnlyARegularFileIsRead) {
+  using Fault = MachineFileError::Fault;
+  ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder + "/zero");
+  std::filesystem::create_directory(folder + "/folder");
+  std::filesystem::create_symlink(folder + "/nowhere", folder + "/dangling");
+  std::ofstream(folder + "/good") << "{\"border\": 9}";
+  std::filesystem::create_symlink(folder + "/good", folder + "/link");
+  {
+    std::ofstream big(folder + "/big");
+    big << "{\"disk\": \"" << std::string(MachineFileMaxBytes, 'a') << "\"}";
+  }
+  const struct {
+    std::string path;
+    Fault fault;
+    const char* says;
+  } cases[] = {
+      {"/dev/null", Fault::NotRegularFile, "is a device, not a regular file"},
+      {folder + "/fifo", Fault::NotRegularFile, "is a FIFO, not a regular file"},
+      {folder + "/zero", Fault::NotRegularFile, "is a device"},
+      {folder + "/folder", Fault::NotRegularFile, "is a folder"},
+      {folder + "/missing", Fault::Missing, "cannot be read: No such file"},
+      {folder + "/dangling", Fault::Missing, "cannot be read"},
+      {folder + "/good/x", Fault::Missing, "cannot be read"},
+      {folder + "/big", Fault::Content, "larger than 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    try {
+      load_machine_file(c.path);
+      ADD_FAILURE() << c.path << ": read";
+    } catch (const MachineFileError& e) {
+      EXPECT_EQ(e.fault(), c.fault) << e.what();
+      EXPECT_EQ(e.file(), c.path);
+      EXPECT_EQ(e.line(), 0) << e.what();
+      EXPECT_NE(e.message().find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(load_machine_file(folder + "/link").border, 9) << "a link to a regular file is read";
 }
 
 TEST(MachineFile, KeyLines) {

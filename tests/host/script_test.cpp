@@ -224,6 +224,35 @@ TEST(ScriptErrors, NameTheFileTheLineAndTheProblem) {
   }
 }
 
+// A script may hold any bytes; what a message quotes of it reaches a
+// terminal, so nothing in it may act there.
+TEST(ScriptErrors, BytesOfABadScriptAreShownEscaped) {
+  const struct {
+    std::string script;
+    const char* shown;
+  } cases[] = {
+      {"key \x1b[2J\n", "unknown key name \"\\x1B[2J\""},
+      {"\xff\xfe\x07 1\n", "unknown event \"\\xFF\\xFE\\x07\""},
+      {"click \xc2\x9b" "31m 1 1\n", "unknown button \"\\xC2\\x9B31m\""},  // CSI, the C1 control
+      {"move \x1b]0;title\x07 1\n", "not \"\\x1B]0;title\\x07\""},
+      {"hold left 1 1 \x08\x08\n", "not \"\\x08\\x08\""},
+      {"text \xc2\x85\n", "\"\\xC2\\x85\" has no code page 437 character"},  // NEL
+      {"key \\x1B\n", "unknown key name \"\\\\x1B\""},  // a backslash shown is doubled
+      {"key " + std::string(5000, '\x01') + "\n", "\\x01\\x01..."},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.script);
+      ADD_FAILURE() << "accepted: " << c.script;
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.shown), std::string::npos) << what;
+      EXPECT_LT(what.size(), 200u) << "one short line";
+      for (const char ch : what) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "raw byte " << int(uint8_t(ch)) << ": " << what;
+    }
+  }
+}
+
 TEST(ScriptErrors, InlineErrorsNameTheOption) {
   try {
     parse_inline_script("key Esc; key Nope");

@@ -1,4 +1,4 @@
-// What a run leaves in the user's terminal: its 16 colours, the ANSI
+// What a run leaves in the user's terminal besides its colours: the ANSI
 // driver's attribute, and the rows the program wrote on its screen.
 #include <gtest/gtest.h>
 
@@ -11,53 +11,6 @@ namespace pigmento::terminal {
 namespace {
 
 using testing::VirtualTerminal;
-
-std::vector<uint8_t> grey_dac() {
-  std::vector<uint8_t> dac(768);
-  for (int i = 0; i < 256; ++i) {
-    dac[3 * i] = uint8_t(i & 63);
-    dac[3 * i + 1] = uint8_t((i * 2) & 63);
-    dac[3 * i + 2] = uint8_t((i * 3) & 63);
-  }
-  return dac;
-}
-
-TEST(PaletteHandoff, DefaultRegistersGiveTheTerminalsColoursBack) {
-  auto dac = grey_dac();
-  std::string bytes = palette_handoff(kDefaultPalette, dac.data(), PaletteProtocol::kXterm);
-  std::string want;
-  for (int c = 0; c < 16; ++c) want += "\x1b]104;" + std::to_string(ansi_index(c)) + "\x1b\\";
-  EXPECT_EQ(bytes, want);
-}
-
-TEST(PaletteHandoff, ChangedRegistersSetTheDacColourTheySelectInAnsiOrder) {
-  auto dac = grey_dac();
-  uint8_t palette[16];
-  std::copy(kDefaultPalette, kDefaultPalette + 16, palette);
-  palette[1] = 33;  // attribute colour 1, blue: ANSI colour 4
-  palette[12] = 0;  // light red: ANSI 9
-  std::string bytes = palette_handoff(palette, dac.data(), PaletteProtocol::kXterm);
-  // DAC 33 = (33, 2, 35) in 6 bits: 0x86, 0x08, 0x8e.
-  EXPECT_NE(bytes.find("\x1b]4;4;rgb:86/08/8e\x1b\\"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("\x1b]4;9;rgb:00/00/00\x1b\\"), std::string::npos);
-  EXPECT_EQ(bytes.find("\x1b]104;4\x1b"), std::string::npos);
-  EXPECT_NE(bytes.find("\x1b]104;1\x1b\\"), std::string::npos) << "red untouched: given back";
-}
-
-TEST(PaletteHandoff, TheLinuxConsoleAndTheDumbTerminal) {
-  auto dac = grey_dac();
-  uint8_t palette[16];
-  std::copy(kDefaultPalette, kDefaultPalette + 16, palette);
-  EXPECT_EQ(palette_handoff(palette, dac.data(), PaletteProtocol::kLinux), "\x1b]R");
-  palette[6] = 6;  // brown back to dark yellow, ANSI 3: DAC 6 = (6, 12, 18)
-  EXPECT_EQ(palette_handoff(palette, dac.data(), PaletteProtocol::kLinux), "\x1b]R\x1b]P3183049");
-  EXPECT_EQ(palette_handoff(palette, dac.data(), PaletteProtocol::kNone), "");
-  EXPECT_EQ(palette_protocol_for("linux"), PaletteProtocol::kLinux);
-  EXPECT_EQ(palette_protocol_for("dumb"), PaletteProtocol::kNone);
-  EXPECT_EQ(palette_protocol_for(nullptr), PaletteProtocol::kNone);
-  EXPECT_EQ(palette_protocol_for("xterm-256color"), PaletteProtocol::kXterm);
-  EXPECT_EQ(palette_protocol_for("tmux-256color"), PaletteProtocol::kXterm);
-}
 
 TEST(AnsiAttribute, FollowsTheProgramsSequences) {
   struct {
@@ -72,6 +25,18 @@ TEST(AnsiAttribute, FollowsTheProgramsSequences) {
   for (int a = 0; a < 256; ++a) EXPECT_EQ(track_sgr(0x5A, sgr_for_attribute(uint8_t(a))), a) << a;
   EXPECT_EQ(sgr_for_attribute(0x07), "\x1b[0m");
   EXPECT_EQ(sgr_for_attribute(0x1E), "\x1b[0m\x1b[44;33;1m");
+}
+
+TEST(AnsiAttribute, ColoursHandedOverAreSgrColours) {
+  struct {
+    const char* bytes;
+    bool colours;
+  } cases[] = {
+      {"\x1b[0m\x1b[44;33;1m", true}, {"\x1b[0m", false},           {" \x1b[1D\x1b[0m", false},
+      {"\x1b[1;5m", false},           {"\x1b[47;30m", true},         {"x\x1b[37mx", true},
+      {"\x1b[38;5;3m", false},        {"\x1b[44", false},            {"", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(hands_over_colours(c.bytes), c.colours) << ::testing::PrintToString(std::string(c.bytes));
 }
 
 // A terminal in cooked mode turns each line feed into CR LF.

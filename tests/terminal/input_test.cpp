@@ -126,6 +126,7 @@ TEST(KeyDecoder, CtrlBackslashIsCtrlBreak) {
 
 TEST(KeyDecoder, TypedCharactersOutsideAsciiComeInCodePage437) {
   InputDecoder decoder("xterm-256color");
+  decoder.set_alt_sends_escape(true);  // e acute is then the letter, not Alt-I
   auto events = decode(decoder, "\xc3\xa9\xc2\xa3");  // é £
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].key.code, 0x0082);
@@ -201,6 +202,7 @@ TEST(KeyDecoder, LinuxConsoleKeys) {
 
 TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
   InputDecoder decoder("xterm-256color");
+  decoder.set_alt_sends_escape(true);
   auto push = [&](const std::string& bytes, uint64_t ms) { return decoder.push(bytes.data(), bytes.size(), ms); };
   // A key's sequence, a click and a character, each cut in two.
   EXPECT_TRUE(push("\x1b[1;5", 10).empty());
@@ -220,17 +222,112 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
   push("\x1b[1;", 40);
   EXPECT_TRUE(decoder.flush(40 + kEscapeDelayMs).empty());
   // Bytes no terminal sends for a key: CSI with intermediate bytes (which
-  // libtermkey 0.22 reads out of bounds on), C1 controls, stray UTF-8.
+  // libtermkey 0.22 reads out of bounds on), C1 controls, stray UTF-8
+  // (which reads as Alt by the eighth bit).
   const std::string broken_off("\x1b[1;\0,D", 7);  // a sequence broken by a NUL, then ",D"
   for (const std::string& junk : {std::string("\x1b[,D"), std::string("\x1b[1 q"), std::string("\x1b[?,A"),
                                   std::string("\x9b,D"), std::string("\x8f"), std::string("\xa9"),
-                                  std::string("\xff"), broken_off}) {
+                                  std::string("\xff"), broken_off, std::string("\x1b\xcb,D"),
+                                  // Forms libtermkey takes raw bytes after, with a character there
+                                  // that hides a C1 CSI (9Bh) before ",D".
+                                  std::string("\x1b[M-\xee\x81\x9b,D"), std::string("\x1bO\xee\x81\x9b,D"),
+                                  std::string("\x1b[[\xee\x81\x9b,D"),
+                                  // A number beyond an int, which libtermkey takes for negative.
+                                  std::string("\x1b[2222222222222222u"), std::string("\x1b[4294967295~")}) {
     auto events = decode(decoder, junk);
     for (const InputEvent& e : events) EXPECT_NE(e.key.code, 0x4B00) << ::testing::PrintToString(junk);
   }
   auto after = decode(decoder, "z");
   ASSERT_EQ(after.size(), 1u) << "the decoder goes on";
   EXPECT_EQ(after[0].key.code, 0x2C7A);
+}
+
+// Alt sent by setting the eighth bit of the character (xterm with
+// metaSendsEscape off): a raw byte where the locale is not UTF-8, its UTF-8
+// form where it is. The bytes are what xterm 379 sends.
+TEST(KeyDecoder, AltByTheEighthBit) {
+  constexpr uint16_t kAltP = 0x1900, kAltB = 0x3000, kAltS = 0x1F00, kAltBackspace = 0x0E7F;
+  struct {
+    const char* what;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"Alt-P in UTF-8 (eth)", "\xc3\xb0", {kAltP}},
+      {"Alt-Shift-P in UTF-8 (capital eth)", "\xc3\x90", {kAltP}},
+      {"Alt-B in UTF-8 (a circumflex)", "\xc3\xa2", {kAltB}},
+      {"Alt-P, raw F0h: a 4-byte lead that never goes on", "\xf0", {kAltP}},
+      {"Alt-P then a key", "\xf0x", {kAltP, 0x2D78}},
+      {"Alt-S, raw F3h, twice", "\xf3\xf3", {kAltS, kAltS}},
+      {"Alt-B, raw E2h, then Enter", "\xe2\r", {kAltB, 0x1C0D}},
+      {"Alt-Backspace, raw FFh", "\xff", {kAltBackspace}},
+      {"Alt-P after Esc: the Esc joins nothing", "\x1b\xf0", {kAltP}},
+      {"Alt-1 (raw B1h): no keystroke the program reads", "\xb1", {}},
+      {"pound sign: a symbol stays typed", "\xc2\xa3", {0x009C}},
+      {"degree sign (Alt-0 in UTF-8)", "\xc2\xb0", {0x00F8}},
+  };
+  for (const auto& c : cases) {
+    InputDecoder decoder("xterm-256color");
+    auto events = decode(decoder, c.bytes);
+    std::vector<uint16_t> keys;
+    for (const InputEvent& e : events) keys.push_back(e.key.code);
+    EXPECT_EQ(keys, c.keys) << c.what;
+  }
+  // Once the terminal is known to send Alt with an Esc prefix, a Latin-1
+  // letter is the letter typed.
+  InputDecoder decoder("xterm-256color");
+  EXPECT_EQ(decode(decoder, "\xc3\xa9")[0].key.code, 0x1700) << "e acute is Alt-I while Alt's form is unknown";
+  decoder.set_alt_sends_escape(true);
+  EXPECT_EQ(decode(decoder, "\xc3\xa9")[0].key.code, 0x0082) << "e acute in code page 437";
+  EXPECT_TRUE(decode(decoder, "\xc3\xb0").empty()) << "eth: not in code page 437";
+  EXPECT_EQ(decode(decoder, "\x1bp")[0].key.code, kAltP);
+}
+
+TEST(KeyDecoder, ModeReportsAreDecodedAndOthersDropped) {
+  InputDecoder decoder("xterm-256color");
+  auto events = decode(decoder, "a\x1b[?1036;2$y\x1b[?1036;1$yb");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].key.code, 0x1E61);
+  EXPECT_EQ(events[1].kind, InputEvent::Kind::kModeReport);
+  EXPECT_EQ(events[1].mode, 1036);
+  EXPECT_EQ(events[1].mode_state, ModeState::kReset);
+  EXPECT_EQ(events[2].mode_state, ModeState::kSet);
+  EXPECT_EQ(events[3].key.code, 0x3062);
+  // Cut across reads.
+  EXPECT_TRUE(decoder.push("\x1b[?10", 5, 2000).empty());
+  auto later = decoder.push("36;0$y", 6, 2001);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].mode_state, ModeState::kNotRecognized);
+  for (const char* bad : {"\x1b[?1036;5$y", "\x1b[1036;2$y", "\x1b[?;2$y", "\x1b[?1036$y", "\x1b[?1036;22$y"})
+    EXPECT_TRUE(decode(decoder, bad).empty()) << ::testing::PrintToString(std::string(bad));
+}
+
+TEST(KeyDecoder, X10MouseReportsAndSs3Keys) {
+  // Terminals without SGR reports send CSI M and three bytes, 32 + each
+  // value; SS3 keys are ESC O and a letter. Both may come cut in two.
+  InputDecoder decoder("xterm-256color");
+  EXPECT_TRUE(decoder.push("\x1b[M ", 4, 10).empty());
+  auto press = decoder.push("#$", 2, 11);
+  ASSERT_EQ(press.size(), 1u);
+  EXPECT_EQ(press[0].kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(press[0].buttons, 1);
+  EXPECT_EQ(press[0].column, 2);
+  EXPECT_EQ(press[0].line, 3);
+  EXPECT_TRUE(decoder.push("\x1bO", 2, 20).empty());
+  auto up = decoder.push("A", 1, 21);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].key.code, 0x4800);
+}
+
+TEST(KeyDecoder, MouseReportsThePcMouseCannotHaveAreDropped) {
+  InputDecoder decoder("xterm-256color");
+  // The horizontal wheel (66, 67) has no type in libtickit; cell 0 does not
+  // exist (terminals count from 1).
+  for (const char* report : {"\x1b[<66;10;5M", "\x1b[<67;10;5M", "\x1b[<0;0;0M", "\x1b[<0;5;0M", "\x1b[<0;0;5m"})
+    EXPECT_TRUE(decode(decoder, report).empty()) << ::testing::PrintToString(std::string(report));
+  auto press = decode(decoder, "\x1b[<0;1;1M");
+  ASSERT_EQ(press.size(), 1u);
+  EXPECT_EQ(press[0].buttons, 1) << "the decoder goes on";
+  EXPECT_EQ(press[0].column, 0);
 }
 
 TEST(KeyDecoder, BareAndUnknownTerminalTypesStillDecode) {

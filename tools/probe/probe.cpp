@@ -6,6 +6,11 @@
 //                       puts a state into the adapter through the video BIOS
 //                       (blink 1: blinking, loading 1: a mode set loads the
 //                       default palette)
+//   PROBE KEYS w1,w2,...
+//                       puts keystrokes into the keyboard BIOS's buffer
+//                       (INT 16h AH=05h) for the next program: each word is
+//                       the scan code x 256 + the character, in hex (at
+//                       most 15, what the buffer holds)
 //   PROBE STACK FILE bottom,top
 //                       how much of the stack area [bottom, top) of the
 //                       program that ran before in this memory was used:
@@ -21,6 +26,12 @@
 //   bios_blink    bit 5 of byte 2Dh of the INT 10h AH=1Bh state information
 //   loading  1 when BIOS data byte 40:89h bit 3 (palette loading off) is clear
 //   mode, rows, cursor (column row, 1-based), attribute (under the cursor)
+//   cursor_shape  BIOS data 40:60h (start line x 256 + end line)
+//   break_flag    1 when BIOS data byte 40:71h bit 7 (Ctrl-Break pressed) is set
+//   dos_break     DOS's BREAK switch (INT 21h AX=3300h): 1 on, 0 off
+//   memory   paragraphs (16 bytes) of the memory block DOS gave PROBE.COM:
+//            what a program started now finds (its environment's copy
+//            taken off the free memory first)
 //   with /S, per screen row: "row N", the 80 attributes in hex, "|" and the
 //   80 characters
 //
@@ -61,6 +72,7 @@ struct Line {
 };
 
 uint16_t file_handle;
+uint16_t memory_at_start;  // paragraphs of this program's block as DOS handed it over
 
 void write_line(Line& line) {
   line.add("\r\n");
@@ -179,6 +191,21 @@ void dump(const char* name, bool screen) {
   line.add("attribute");
   line.add_number(r.ah());
   write_line(line);
+  line.add("cursor_shape");
+  line.add_number(pc::peek_word(pc::BiosDataSegment, 0x60));
+  write_line(line);
+  line.add("break_flag");
+  line.add_number((pc::peek(pc::BiosDataSegment, 0x71) & 0x80) != 0 ? 1 : 0);
+  write_line(line);
+  r = {};
+  r.ax = 0x3300;
+  pc::interrupt(pc::Vector::Dos, r);
+  line.add("dos_break");
+  line.add_number(r.dl());
+  write_line(line);
+  line.add("memory");
+  line.add_number(memory_at_start);
+  write_line(line);
   if (screen) dump_screen(line);
   close_file();
 }
@@ -215,6 +242,31 @@ void set_state(const char* list) {
   r.ax = uint16_t(0x1200 | (values[18] ? 0 : 1));
   r.bx = 0x31;
   pc::interrupt(pc::Vector::Video, r);
+}
+
+// "w1,w2,..." in hex; ends with status 2 on a word the buffer did not take.
+void store_keys(const char* list) {
+  uint16_t word = 0;
+  bool any = false;
+  for (;; ++list) {
+    const char ch = *list;
+    const int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (digit >= 0) {
+      word = uint16_t(word * 16 + digit);
+      any = true;
+      continue;
+    }
+    if (any) {
+      pc::Regs r;
+      r.ax = 0x0500;
+      r.cx = word;
+      pc::interrupt(pc::Vector::Keyboard, r);
+      if (r.al() != 0) pc::end_program(2);  // the buffer is full
+    }
+    word = 0;
+    any = false;
+    if (ch == 0) return;
+  }
 }
 
 extern "C" char __bss_end[];
@@ -256,10 +308,22 @@ void measure_stack(char* args) {
 
 }  // namespace
 
+// PSP:0002 is the first segment beyond the block; start-up has since shrunk
+// the block, the PSP keeps the size DOS gave.
+void note_memory() {
+  pc::Regs r;
+  r.ax = 0x6200;
+  pc::interrupt(pc::Vector::Dos, r);
+  memory_at_start = uint16_t(pc::peek_word(r.bx, 0x02) - r.bx);
+}
+
 extern "C" uint8_t dos_main() {
+  note_memory();
   read_tail();
   if (tail[0] == 'S' && tail[1] == 'E' && tail[2] == 'T' && tail[3] == ' ') {
     set_state(tail + 4);
+  } else if (tail[0] == 'K' && tail[1] == 'E' && tail[2] == 'Y' && tail[3] == 'S' && tail[4] == ' ') {
+    store_keys(tail + 5);
   } else if (tail[0] == 'S' && tail[1] == 'T' && tail[2] == 'A' && tail[3] == 'C' && tail[4] == 'K' &&
              tail[5] == ' ') {
     measure_stack(tail + 6);

@@ -90,7 +90,7 @@ void check_ansi() {
   }
   show_notice(FailureLast, notice);
   set_cursor_shape(CursorBlock);
-  end_program(0);
+  end_program(ExitRefused);
 }
 
 Text build_sgr(TextAttribute attribute) {

@@ -25,7 +25,7 @@ Text rest_of(const Text& p) { return p.slice(2, p.length); }
   // " Type `Pigmento`, and press Enter" and the Enter-key arrow (11h D9h).
   write_text(Text(" Type `Pigmento`, and press Enter\x11\xD9."));
   write_line();
-  end_program(0);
+  end_program(ExitRefused);
 }
 
 void apply_blink_parameter(const Text& p) {

@@ -10,8 +10,10 @@
 #include "app/startup/program.h"
 #include "host/headless/cp437.h"
 #include "host/headless/feeder.h"
+#include "host/headless/output_file.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"
+#include "pc/emu/message_text.h"
 
 namespace pigmento::headless {
 
@@ -69,7 +71,7 @@ Options parse_options(const std::vector<std::string>& args) {
       headless_seen = true;
       continue;
     }
-    if (!takes_value(a)) throw OptionError("unknown host option " + a);
+    if (!takes_value(a)) throw OptionError("unknown host option " + emu::message_text(a));
     if (i + 1 >= args.size()) throw OptionError(a + " needs a value");
     const std::string& value = args[++i];
     std::optional<std::string>* slot = a == "--machine"    ? &o.machine
@@ -91,7 +93,7 @@ Options parse_options(const std::vector<std::string>& args) {
         if (c < '0' || c > '9') ok = false;
         else ms = ms * 10 + uint64_t(c - '0');
       }
-      if (!ok || ms > kMaxMaxMs) throw OptionError("--max-ms takes a number of milliseconds, not \"" + value + "\"");
+      if (!ok || ms > kMaxMaxMs) throw OptionError("--max-ms takes a number of milliseconds, not \"" + emu::message_text(value) + "\"");
       o.max_ms = ms;
     }
   }
@@ -113,7 +115,7 @@ std::string command_tail(const std::vector<std::string>& parameters) {
     for (size_t pos = 0; pos < p.size();) {
       const int32_t cp = next_utf8(p, pos);
       const int byte = cp < 0 ? -1 : unicode_to_cp437(char32_t(cp));
-      if (byte < 0) throw OptionError("parameter \"" + p + "\" has a character outside code page 437");
+      if (byte < 0) throw OptionError("parameter \"" + emu::message_text(p) + "\" has a character outside code page 437");
       if (byte == 0x0D) throw OptionError("parameter " + std::to_string(i + 1) + " holds a carriage return, which ends a DOS command tail");
       tail.push_back(char(byte));
     }
@@ -182,7 +184,8 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
     input.command_tail = command_tail(options.parameters);
     input.max_ms = options.max_ms;
     if (options.machine) {
-      const std::string text = read_text_file(*options.machine);
+      // Only read, never kept: a pipe will do (--machine <(jq .machine out.json)).
+      const std::string text = emu::read_machine_file(*options.machine, emu::MachineFileSource::FileOrPipe);
       input.machine = emu::parse_machine_file(text, *options.machine);
       std::error_code ec;
       if (!std::filesystem::is_directory(input.machine.disk, ec)) {
@@ -209,11 +212,11 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
 
   int status = host_exit_status(result);
   if (options.report) {
-    std::ofstream file(*options.report, std::ios::binary | std::ios::trunc);
-    file << make_report(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    file.close();
-    if (!file) {
-      std::fprintf(err, "pigmento: %s: the report cannot be written\n", options.report->c_str());
+    const std::string text =
+        make_report(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::string error;
+    if (!write_output_file(*options.report, text, &error)) {
+      std::fprintf(err, "pigmento: %s: the report cannot be written: %s\n", options.report->c_str(), error.c_str());
       status = 2;
     }
   }

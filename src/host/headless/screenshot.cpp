@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/headless/font.h"
+#include "host/headless/output_file.h"
 #include "host/headless/session.h"
 
 namespace pigmento::headless {
@@ -91,11 +92,23 @@ void write_screenshot(const ScreenState& s, const std::string& path) {
   image.width = png_uint_32(width);
   image.height = png_uint_32(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) {
+  // Encoded in memory and then written as one file: libpng's own file
+  // writer removes the file it was given when a write fails.
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> png;
+  if (png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr)) {
+    png.resize(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr)) png.clear();
+  }
+  if (png.empty()) {
     const std::string message = image.message;
     png_image_free(&image);
-    throw std::runtime_error("the screenshot cannot be written: " + message);
+    throw std::runtime_error("the screenshot cannot be made: " + message);
   }
+  png.resize(size);
+  std::string error;
+  if (!write_output_file(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error))
+    throw std::runtime_error("the screenshot cannot be written: " + error);
 }
 
 }  // namespace pigmento::headless

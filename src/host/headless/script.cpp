@@ -6,10 +6,14 @@
 #include <cstring>
 
 #include "host/headless/cp437.h"
+#include "pc/emu/message_text.h"
 
 namespace pigmento::headless {
 
 namespace {
+
+// A word of the script in a message: a script may hold any bytes.
+std::string quoted(const std::string& word) { return "\"" + emu::message_text(word) + "\""; }
 
 // Scan codes of the US keyboard's typing keys, by unshifted and shifted
 // character (set 1, as the keyboard BIOS reports them).
@@ -120,7 +124,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
       event.kind = Event::Kind::CtrlBreak;
     } else {
       const auto key = key_by_name(args[0]);
-      if (!key) fail("unknown key name \"" + args[0] + "\"");
+      if (!key) fail("unknown key name " + quoted(args[0]));
       event.key = *key;
     }
     events.push_back(event);
@@ -133,7 +137,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
       if (byte <= 0) {
         std::string ch;
         append_utf8(ch, char32_t(cp));
-        fail("`text`: \"" + ch + "\" has no code page 437 character");
+        fail("`text`: " + quoted(ch) + " has no code page 437 character");
       }
       // The pictures of the control bytes are typed on the keypad, with Alt.
       event.key = cp >= 0x80 && (byte < 32 || byte == 127) ? uint16_t(byte)
@@ -148,12 +152,12 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
     if (args[0] == "left") event.buttons = 1;
     else if (args[0] == "right") event.buttons = 2;
     else if (args[0] == "both" && !hold) event.buttons = 3;
-    else fail("`" + verb + "`: unknown button \"" + args[0] + "\" (" + form + ")");
+    else fail("`" + verb + "`: unknown button " + quoted(args[0]) + " (" + form + ")");
     uint64_t col = 0, row = 0, polls = 1;
-    if (!parse_number(args[1], 80, col) || col < 1) fail("`" + verb + "`: the column must be 1 to 80, not \"" + args[1] + "\"");
-    if (!parse_number(args[2], 50, row) || row < 1) fail("`" + verb + "`: the row must be 1 to 50, not \"" + args[2] + "\"");
+    if (!parse_number(args[1], 80, col) || col < 1) fail("`" + verb + "`: the column must be 1 to 80, not " + quoted(args[1]) + "");
+    if (!parse_number(args[2], 50, row) || row < 1) fail("`" + verb + "`: the row must be 1 to 50, not " + quoted(args[2]) + "");
     if (hold && (!parse_number(args[3], kMaxPolls, polls) || polls < 1))
-      fail("`hold`: the number of polls must be 1 or more, not \"" + args[3] + "\"");
+      fail("`hold`: the number of polls must be 1 or more, not " + quoted(args[3]) + "");
     event.kind = Event::Kind::Pointer;
     event.x = uint16_t((col - 1) * 8);
     event.y = uint16_t((row - 1) * 8);
@@ -162,8 +166,8 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
   } else if (verb == "move") {
     if (args.size() != 2) fail("`move` takes COL ROW");
     uint64_t col = 0, row = 0;
-    if (!parse_number(args[0], 80, col) || col < 1) fail("`move`: the column must be 1 to 80, not \"" + args[0] + "\"");
-    if (!parse_number(args[1], 50, row) || row < 1) fail("`move`: the row must be 1 to 50, not \"" + args[1] + "\"");
+    if (!parse_number(args[0], 80, col) || col < 1) fail("`move`: the column must be 1 to 80, not " + quoted(args[0]));
+    if (!parse_number(args[1], 50, row) || row < 1) fail("`move`: the row must be 1 to 50, not " + quoted(args[1]) + "");
     event.kind = Event::Kind::Pointer;
     event.x = uint16_t((col - 1) * 8);
     event.y = uint16_t((row - 1) * 8);
@@ -176,7 +180,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
     event.ms = ms;
     events.push_back(event);
   } else {
-    fail("unknown event \"" + verb + "\" (key, text, click, hold, move, wait)");
+    fail("unknown event " + quoted(verb) + " (key, text, click, hold, move, wait)");
   }
 }
 

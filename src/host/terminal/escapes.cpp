@@ -19,6 +19,16 @@ void append_hex2(std::string& out, uint8_t value) {
   out.push_back(kDigits[value & 15]);
 }
 
+// X11's colour form rgb:rr/gg/bb.
+void append_rgb_spec(std::string& out, Rgb c) {
+  out += "rgb:";
+  append_hex2(out, c.r);
+  out.push_back('/');
+  append_hex2(out, c.g);
+  out.push_back('/');
+  append_hex2(out, c.b);
+}
+
 // The 6 levels of the xterm colour cube and the 24 greys.
 constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
@@ -62,6 +72,14 @@ std::string reset_mode(DecMode mode) {
   s.push_back('?');
   append_number(s, int(mode));
   s.push_back('l');
+  return s;
+}
+
+std::string request_mode(DecMode mode) {
+  std::string s(kCsi);
+  s.push_back('?');
+  append_number(s, int(mode));
+  s += "$p";
   return s;
 }
 
@@ -137,12 +155,8 @@ std::string osc_set_colour(int ansi_index, Rgb c) {
   std::string s(kOsc);
   s += "4;";
   append_number(s, ansi_index);
-  s += ";rgb:";
-  append_hex2(s, c.r);
-  s.push_back('/');
-  append_hex2(s, c.g);
-  s.push_back('/');
-  append_hex2(s, c.b);
+  s.push_back(';');
+  append_rgb_spec(s, c);
   s += kSt;
   return s;
 }
@@ -152,6 +166,37 @@ std::string osc_reset_colour(int ansi_index) {
   s += "104;";
   append_number(s, ansi_index);
   s += kSt;
+  return s;
+}
+
+std::string osc_set_default(DefaultColour which, Rgb c) {
+  std::string s(kOsc);
+  append_number(s, int(which));
+  s.push_back(';');
+  append_rgb_spec(s, c);
+  s += kSt;
+  return s;
+}
+
+std::string osc_reset_default(DefaultColour which) {
+  std::string s(kOsc);
+  append_number(s, 100 + int(which));
+  s += kSt;
+  return s;
+}
+
+std::string osc_query_colour(int ansi_index) {
+  std::string s(kOsc);
+  s += "4;";
+  append_number(s, ansi_index);
+  s += ";?\a";
+  return s;
+}
+
+std::string osc_query_default(DefaultColour which) {
+  std::string s(kOsc);
+  append_number(s, int(which));
+  s += ";?\a";
   return s;
 }
 

@@ -20,12 +20,25 @@ enum class DecMode : int {
   kCursorVisible = 25,
   kMouseButtons = 1000,      // report presses and releases
   kMouseSgr = 1006,          // ... in the SGR form CSI < b;x;y M/m
+  kMetaSendsEscape = 1036,   // Alt (Meta) with a key sends Esc before it
   kAlternateScreen = 1049,   // alternate screen, cursor saved
   kSynchronizedOutput = 2026,
 };
 
 std::string set_mode(DecMode mode);
 std::string reset_mode(DecMode mode);
+// DECRQM, CSI ? n $ p: asks the terminal for the mode's state; it answers
+// with DECRPM, CSI ? n ; state $ y (when it knows the request at all).
+std::string request_mode(DecMode mode);
+
+// The states a DECRPM report gives a mode.
+enum class ModeState : int {
+  kNotRecognized = 0,
+  kSet = 1,
+  kReset = 2,
+  kPermanentlySet = 3,
+  kPermanentlyReset = 4,
+};
 
 // DECSCUSR cursor styles.
 enum class CursorStyle : int {
@@ -64,8 +77,26 @@ void append_colours(std::string& out, Rgb fg, Rgb bg, ColourDepth depth);
 // one of the 16 ANSI colours, OSC 104;index ST gives it back.
 std::string osc_set_colour(int ansi_index, Rgb colour);
 std::string osc_reset_colour(int ansi_index);
-// The Linux console: ESC ] P n rr gg bb sets colour n, ESC ] R resets all.
+
+// The terminal's default foreground and background (xterm's dynamic colours
+// 10 and 11): OSC 10/11;rgb:rr/gg/bb ST sets one, OSC 110/111 ST gives it back.
+enum class DefaultColour : int { kForeground = 10, kBackground = 11 };
+std::string osc_set_default(DefaultColour which, Rgb colour);
+std::string osc_reset_default(DefaultColour which);
+
+// Questions to the terminal. They end in BEL, not ST: the terminal answers
+// with the terminator it was asked with, and rxvt-unicode ends an answer to
+// ST with a lone ESC.
+std::string osc_query_colour(int ansi_index);        // OSC 4;index;? BEL
+std::string osc_query_default(DefaultColour which);  // OSC 10/11;? BEL
+// Primary device attributes: every terminal answers CSI ? ... c, so it
+// marks the end of the answers to the questions asked before it.
+inline constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
+
+// The Linux console: ESC ] P n rr gg bb sets colour n, ESC ] R resets all,
+// ESC [ 8 ] makes the current colours the default ones (what SGR 0 gives).
 std::string linux_set_colour(int ansi_index, Rgb colour);
 inline constexpr std::string_view kLinuxResetPalette = "\x1b]R";
+inline constexpr std::string_view kLinuxStoreDefaultColours = "\x1b[8]";
 
 }  // namespace pigmento::terminal

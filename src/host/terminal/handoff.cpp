@@ -23,35 +23,11 @@ void append_number(std::string& out, int v) { out += std::to_string(v); }
 
 }  // namespace
 
-int ansi_index(int c) { return (c & 8) | kColourOrder[c & 7]; }
+namespace {
 
-PaletteProtocol palette_protocol_for(const char* term) {
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return PaletteProtocol::kNone;
-  if (std::strcmp(term, "linux") == 0) return PaletteProtocol::kLinux;
-  return PaletteProtocol::kXterm;
-}
-
-std::string palette_handoff(const uint8_t palette[16], const uint8_t* dac, PaletteProtocol protocol) {
-  std::string out;
-  if (protocol == PaletteProtocol::kNone) return out;
-  auto colour_of = [&](int c) {
-    const uint8_t* e = dac + 3 * (palette[c] & 0x3F);
-    return Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
-  };
-  if (protocol == PaletteProtocol::kLinux) {
-    // The console resets all 16 at once; then the changed ones are set.
-    out += kLinuxResetPalette;
-    for (int c = 0; c < 16; ++c)
-      if (palette[c] != kDefaultPalette[c]) out += linux_set_colour(ansi_index(c), colour_of(c));
-    return out;
-  }
-  for (int c = 0; c < 16; ++c)
-    out += palette[c] == kDefaultPalette[c] ? osc_reset_colour(ansi_index(c))
-                                            : osc_set_colour(ansi_index(c), colour_of(c));
-  return out;
-}
-
-uint8_t track_sgr(uint8_t attribute, std::string_view bytes) {
+// Calls `each` with the parameters of every SGR sequence in `bytes`.
+template <typename Each>
+void for_each_sgr(std::string_view bytes, Each each) {
   size_t i = 0;
   while (i < bytes.size()) {
     if (bytes[i] != '\x1b' || i + 1 >= bytes.size() || bytes[i + 1] != '[') {
@@ -76,19 +52,37 @@ uint8_t track_sgr(uint8_t attribute, std::string_view bytes) {
     if (j >= bytes.size()) break;
     if (bytes[j] == 'm') {
       params.push_back(any ? value : 0);
-      for (int p : params) {
-        if (p == 0) attribute = 0x07;
-        else if (p == 1) attribute |= 0x08;
-        else if (p == 5) attribute |= 0x80;
-        else if (p == 22) attribute &= uint8_t(~0x08);
-        else if (p == 25) attribute &= uint8_t(~0x80);
-        else if (p >= 30 && p <= 37) attribute = uint8_t((attribute & 0xF8) | kColourOrder[p - 30]);
-        else if (p >= 40 && p <= 47) attribute = uint8_t((attribute & 0x8F) | (kColourOrder[p - 40] << 4));
-      }
+      each(params);
     }
     i = j + 1;
   }
+}
+
+bool is_colour(int p) { return (p >= 30 && p <= 37) || (p >= 40 && p <= 47); }
+
+}  // namespace
+
+uint8_t track_sgr(uint8_t attribute, std::string_view bytes) {
+  for_each_sgr(bytes, [&](const std::vector<int>& params) {
+    for (int p : params) {
+      if (p == 0) attribute = 0x07;
+      else if (p == 1) attribute |= 0x08;
+      else if (p == 5) attribute |= 0x80;
+      else if (p == 22) attribute &= uint8_t(~0x08);
+      else if (p == 25) attribute &= uint8_t(~0x80);
+      else if (p >= 30 && p <= 37) attribute = uint8_t((attribute & 0xF8) | kColourOrder[p - 30]);
+      else if (p >= 40 && p <= 47) attribute = uint8_t((attribute & 0x8F) | (kColourOrder[p - 40] << 4));
+    }
+  });
   return attribute;
+}
+
+bool hands_over_colours(std::string_view bytes) {
+  bool colours = false;
+  for_each_sgr(bytes, [&](const std::vector<int>& params) {
+    for (int p : params) colours |= is_colour(p);
+  });
+  return colours;
 }
 
 std::string sgr_for_attribute(uint8_t attribute) {

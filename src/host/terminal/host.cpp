@@ -86,6 +86,11 @@ void TerminalHost::queue(emu::Machine& machine, const InputEvent& event) {
     keys_.push_back(event.key);
     return;
   }
+  if (event.kind == InputEvent::Kind::kModeReport) {  // the answer to the session's request
+    session_->mode_reported(event.mode, event.mode_state);
+    decoder_->set_alt_sends_escape(session_->alt_sends_escape());
+    return;
+  }
   const emu::Machine::AdapterView adapter = machine.adapter();
   const Placement at = place_screen(adapter.rows, columns_, rows_);
   int column = std::clamp(event.column - at.left, 0, kScreenColumns - 1);
@@ -249,6 +254,8 @@ void TerminalHost::vertical_retrace(emu::Machine& machine) {
   check_signals(machine);
   render(machine);
 }
+
+void TerminalHost::default_palette_loaded(emu::Machine&) { default_palette_loaded_at_ = stdout_.size(); }
 
 void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   stdout_.append(reinterpret_cast<const char*>(data), count);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,12 @@ class TerminalHost : public emu::MachineHost {
   void time_advanced(emu::Machine& machine) override;
   void vertical_retrace(emu::Machine& machine) override;
   void stdout_written(emu::Machine& machine, const uint8_t* data, size_t count) override;
+  void default_palette_loaded(emu::Machine& machine) override;
 
   const std::string& stdout_bytes() const { return stdout_; }
+  // How much of the standard output had been written when a mode set last
+  // loaded the default palette; none: no mode set did.
+  std::optional<size_t> default_palette_loaded_at() const { return default_palette_loaded_at_; }
   // The signal that stopped the run (0: none).
   int stop_signal() const { return stop_signal_; }
   // Whether the program asked for a key where none can come (command-line mode).
@@ -87,6 +92,7 @@ class TerminalHost : public emu::MachineHost {
   int columns_ = 80, rows_ = 50;
 
   std::string stdout_;
+  std::optional<size_t> default_palette_loaded_at_;
   int stop_signal_ = 0;
   bool waited_for_input_ = false;
   uint64_t screen_bytes_ = 0, frames_sent_ = 0;

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/cp437.h"
@@ -112,8 +114,16 @@ int InputDecoder::on_mouse(TickitTerm*, int flags, void* info, void* self) {
   if ((flags & TICKIT_EV_FIRE) == 0) return 0;
   auto* decoder = static_cast<InputDecoder*>(self);
   auto* mouse = static_cast<TickitMouseEventInfo*>(info);
+  // libtickit gives a report it has no type for (the horizontal wheel,
+  // buttons 66 and 67) the type -1, which no enumerator holds: read as a
+  // number, never as the enumeration.
+  int type;
+  static_assert(sizeof type == sizeof mouse->type);
+  std::memcpy(&type, &mouse->type, sizeof type);
+  // Terminals count cells from 1; a report of cell 0 is malformed.
+  if (mouse->line < 0 || mouse->col < 0) return 1;
   uint16_t button = driver_button(mouse->button);
-  switch (mouse->type) {
+  switch (type) {
     case TICKIT_MOUSEEV_PRESS: decoder->buttons_ |= button; break;
     case TICKIT_MOUSEEV_RELEASE: decoder->buttons_ &= uint16_t(~button); break;
     case TICKIT_MOUSEEV_DRAG: break;
@@ -130,7 +140,8 @@ int InputDecoder::on_mouse(TickitTerm*, int flags, void* info, void* self) {
 
 namespace {
 
-bool is_escape_run(const std::string& s) { return s.find_first_not_of(kEsc) == std::string::npos; }
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Length of the UTF-8 character a lead byte starts, 0 for a byte no
 // character starts with.
@@ -142,13 +153,47 @@ size_t utf8_length(unsigned char lead) {
   return 0;
 }
 
+// A DECRPM report, CSI ? mode ; state $ y, in s (from CSI to its final
+// byte); false for anything else.
+bool parse_mode_report(std::string_view s, int* mode, ModeState* state) {
+  if (s.size() < 8 || s.substr(0, 3) != "\x1b[?" || s.substr(s.size() - 2) != "$y") return false;
+  const std::string_view params = s.substr(3, s.size() - 5);
+  const size_t semicolon = params.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0 || semicolon > 5) return false;
+  int number = 0;
+  for (char c : params.substr(0, semicolon)) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  const std::string_view value = params.substr(semicolon + 1);
+  if (value.size() != 1 || value[0] < '0' || value[0] > '4') return false;
+  *mode = number;
+  *state = ModeState(value[0] - '0');
+  return true;
+}
+
+InputEvent key_event(PcKey key) { return {InputEvent::Kind::kKey, key}; }
+
 }  // namespace
 
-size_t InputDecoder::screen(const std::string& chunk, std::string& clean) {
+size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::vector<OwnEvent>& own) const {
   // Dropping bytes must not join what stood on either side into a new
   // sequence: Esc bytes just before something dropped go with it.
   auto dropped = [&clean] {
     while (!clean.empty() && clean.back() == kEsc) clean.pop_back();
+  };
+  auto add_own = [&](const InputEvent& e) {
+    dropped();  // Esc bytes before it join nothing either
+    own.push_back({clean.size(), e});
+  };
+  // Alt by the eighth bit: a byte that cannot be UTF-8 here is 80h + the
+  // ASCII character typed with Alt (xterm's eightBitInput in a locale
+  // that is not UTF-8).
+  auto meta = [&](unsigned char byte) {
+    if (auto key = pc_key_for_meta(char(byte & 0x7F)))
+      add_own(key_event(*key));
+    else
+      dropped();
   };
   size_t i = 0;
   while (i < chunk.size()) {
@@ -157,35 +202,95 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean) {
       // CSI: parameter bytes 30-3Fh, intermediate bytes 20-2Fh, a final byte.
       // libtermkey 0.22 reads out of bounds on intermediate bytes (CSI , D
       // is enough), and no terminal sends them for a key or a click: such a
-      // sequence is dropped whole.
-      size_t j = i + 2;
-      bool intermediate = false;
-      while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) intermediate |= chunk[j++] <= 0x2F;
+      // sequence is dropped whole, unless it is the terminal's report on a
+      // mode, which is decoded here.
+      // libtermkey reads each number into an int unchecked; one that does
+      // not fit turns negative and indexes its tables: more digits than
+      // any key or report has (a code point takes 7) drop the sequence too.
+      constexpr size_t kMostDigits = 7;
+      size_t j = i + 2, digits = 0;
+      bool intermediate = false, oversized = false;
+      while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) {
+        digits = chunk[j] >= '0' && chunk[j] <= '9' ? digits + 1 : 0;
+        oversized |= digits > kMostDigits;
+        intermediate |= chunk[j++] <= 0x2F;
+      }
       if (j >= chunk.size()) break;  // the rest is still on its way
       // A sequence broken off by a byte that cannot end it is dropped too:
       // libtermkey would keep it open and read the next bytes into it.
       const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
-      if (!intermediate && final_byte)
+      // libtermkey takes raw bytes after two forms: the X10 mouse report
+      // (CSI M and three bytes) and the Linux console's F1-F5 (CSI [ and a
+      // letter). Its view and this one must end at the same byte, or a byte
+      // inside a character could start a sequence there: each goes whole,
+      // and only in ASCII, else it is dropped whole.
+      if (j == i + 2 && (chunk[j] == 'M' || chunk[j] == '[')) {
+        const size_t end = j + 1 + (chunk[j] == 'M' ? 3 : 1);
+        if (end > chunk.size()) break;  // the rest is still on its way
+        if (std::all_of(chunk.begin() + ptrdiff_t(j + 1), chunk.begin() + ptrdiff_t(end),
+                        [](char b) { return b >= 0x20 && b <= 0x7E; }))
+          clean.append(chunk, i, end - i);
+        else
+          dropped();
+        i = end;
+        continue;
+      }
+      InputEvent report;
+      report.kind = InputEvent::Kind::kModeReport;
+      if (oversized)
+        dropped();
+      else if (!intermediate && final_byte)
         clean.append(chunk, i, j + 1 - i);
+      else if (final_byte && parse_mode_report(std::string_view(chunk).substr(i, j + 1 - i), &report.mode,
+                                               &report.mode_state))
+        add_own(report);
       else
         dropped();
       i = j + (final_byte ? 1 : 0);
       continue;
     }
+    if (c == kEsc && i + 1 < chunk.size() && chunk[i + 1] == 'O') {
+      // SS3: libtermkey takes the next byte raw, as above.
+      if (i + 2 >= chunk.size()) break;
+      const char final_byte = chunk[i + 2];
+      if (final_byte >= 0x20 && final_byte <= 0x7E) {
+        clean.append(chunk, i, 3);
+        i += 3;
+      } else {
+        dropped();
+        i += 2;  // the byte after is screened on its own
+      }
+      continue;
+    }
     const size_t length = utf8_length(c);
-    if (length == 0) {  // a C1 control or a stray byte: no key sends one in UTF-8
-      dropped();
+    if (length == 0) {  // no UTF-8 character starts with it
+      meta(c);
       ++i;
       continue;
     }
-    if (i + length > chunk.size()) break;  // a character cut in two
+    const size_t available = std::min(length, chunk.size() - i);
     size_t k = 1;
-    while (k < length && (static_cast<unsigned char>(chunk[i + k]) & 0xC0) == 0x80) ++k;
-    if (k == length)
-      clean.append(chunk, i, length);
+    while (k < available && is_continuation(static_cast<unsigned char>(chunk[i + k]))) ++k;
+    if (k < available) {  // broken off: the lead byte was no character's
+      meta(c);
+      ++i;
+      continue;
+    }
+    if (available < length) break;  // a character cut in two
+    // Alt by the eighth bit in UTF-8 (xterm's eightBitInput, UTF-8 locale):
+    // U+0080 + c, c typed with Alt. Only the letters are taken so, and
+    // only while Alt is not known to come with an Esc prefix: Latin-1's
+    // letters (e with acute, eth) sit where Alt-letter does, and there the
+    // program's Alt-letter commands count for more than a letter outside
+    // ASCII, which only a file name could take. Its symbols (pound, degree,
+    // section) stay what they are: the program has no Alt command on a
+    // digit or punctuation mark.
+    const unsigned char eighth_bit_form = length == 2 && c == 0xC3 ? 0xC0 | (chunk[i + 1] & 0x3F) : 0;
+    if (eighth_bit_form != 0 && !alt_sends_escape_ && is_ascii_letter(eighth_bit_form & 0x7F))
+      meta(eighth_bit_form);
     else
-      dropped();
-    i += k;
+      clean.append(chunk, i, length);
+    i += length;
   }
   // Esc bytes just before what waits may start a sequence too: they wait
   // with it. Each went to `clean` as its last bytes.
@@ -193,6 +298,21 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean) {
   while (escapes < i && chunk[i - escapes - 1] == kEsc) ++escapes;
   clean.resize(clean.size() - escapes);
   return i - escapes;
+}
+
+void InputDecoder::decode(const std::string& clean, const std::vector<OwnEvent>& own) {
+  // libtickit calls back while it is given bytes, so its events and ours
+  // come out in the order of the bytes.
+  size_t from = 0;
+  auto give = [&](size_t to) {
+    if (to > from && term_ != nullptr) tickit_term_input_push_bytes(term_, clean.data() + from, to - from);
+    from = to;
+  };
+  for (const OwnEvent& o : own) {
+    give(o.at);
+    events_.push_back(o.event);
+  }
+  give(clean.size());
 }
 
 std::vector<InputEvent> InputDecoder::push(const char* bytes, size_t count, uint64_t now_ms) {
@@ -203,22 +323,30 @@ std::vector<InputEvent> InputDecoder::push(const char* bytes, size_t count, uint
   // until more comes or its time is up, so that the decision never rests on
   // libtickit's own clock.
   std::string clean;
-  size_t used = screen(chunk, clean);
+  std::vector<OwnEvent> own;
+  size_t used = screen(chunk, clean, own);
   if (used < chunk.size()) {
     held_ = chunk.substr(used);
     held_since_ms_ = now_ms;
   }
-  if (!clean.empty() && term_ != nullptr) tickit_term_input_push_bytes(term_, clean.data(), clean.size());
+  decode(clean, own);
   return flush(now_ms);
 }
 
 std::vector<InputEvent> InputDecoder::flush(uint64_t now_ms) {
   if (!held_.empty() && now_ms >= held_since_ms_ + kEscapeDelayMs) {
-    if (is_escape_run(held_)) {
+    const size_t escapes = held_.find_first_not_of(kEsc);
+    if (escapes == std::string::npos) {
       for (size_t i = 0; i < held_.size(); ++i)
-        if (auto key = pc_key_for_name("Escape")) events_.push_back({InputEvent::Kind::kKey, *key});
+        if (auto key = pc_key_for_name("Escape")) events_.push_back(key_event(*key));
+    } else if (static_cast<unsigned char>(held_[escapes]) >= 0x80) {
+      // A character that never ended: bytes with the eighth bit set for
+      // Alt (Alt-P is F0h, which also starts a 4-byte character). The Esc
+      // bytes before it join nothing.
+      for (size_t i = escapes; i < held_.size(); ++i)
+        if (auto key = pc_key_for_meta(char(held_[i] & 0x7F))) events_.push_back(key_event(*key));
     }
-    // A sequence or character that never ended is no key: dropped.
+    // A sequence that never ended is no key: dropped.
     held_.clear();
   }
   // A sequence cut short inside libtickit is settled by its own timeout.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/escapes.h"
 #include "host/terminal/keys.h"
 
 typedef struct TickitTerm TickitTerm;
@@ -15,12 +16,16 @@ typedef struct TickitTerm TickitTerm;
 namespace pigmento::terminal {
 
 struct InputEvent {
-  enum class Kind { kKey, kMouse } kind = Kind::kKey;
+  enum class Kind { kKey, kMouse, kModeReport } kind = Kind::kKey;
   PcKey key;  // kKey
   // kMouse: the 0-based terminal cell and the mouse driver's buttons held
   // after the event (1 left, 2 right).
   int line = 0, column = 0;
   uint16_t buttons = 0;
+  // kModeReport: the terminal's answer to a DEC private mode request
+  // (DECRPM, CSI ? mode ; state $ y).
+  int mode = 0;
+  ModeState mode_state = ModeState::kNotRecognized;
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
@@ -43,19 +48,35 @@ class InputDecoder {
   // Milliseconds from now_ms until flush has something to decide; -1: nothing.
   int pending_ms(uint64_t now_ms) const;
 
+  // Whether the terminal is known to send Alt as an Esc prefix. Until it
+  // is, the Latin-1 letters at 80h + an ASCII letter (U+00C1-U+00DA,
+  // U+00E1-U+00FA) count as Alt with that letter, as a terminal that sets
+  // the eighth bit for Alt sends them in UTF-8; once it is, they are the
+  // letters typed.
+  void set_alt_sends_escape(bool known) { alt_sends_escape_ = known; }
+
  private:
   static int on_key(TickitTerm*, int flags, void* info, void* self);
   static int on_mouse(TickitTerm*, int flags, void* info, void* self);
 
   TickitTerm* term_ = nullptr;
   std::vector<InputEvent> events_;
-  // Passes on to `clean` what libtickit may safely be given of `chunk`; the
-  // bytes from the returned offset on wait for more input.
-  static size_t screen(const std::string& chunk, std::string& clean);
+  // An event decoded here rather than by libtickit, due before clean[at].
+  struct OwnEvent {
+    size_t at;
+    InputEvent event;
+  };
+  // Passes on to `clean` what libtickit may safely be given of `chunk`, and
+  // to `own` what is decoded here; the bytes from the returned offset on
+  // wait for more input.
+  size_t screen(const std::string& chunk, std::string& clean, std::vector<OwnEvent>& own) const;
+  // libtickit's events for `clean`, with `own` in their places.
+  void decode(const std::string& clean, const std::vector<OwnEvent>& own);
 
   std::string held_;  // the start of a sequence or character waiting for more
   uint64_t held_since_ms_ = 0;
   uint16_t buttons_ = 0;
+  bool alt_sends_escape_ = false;
 };
 
 }  // namespace pigmento::terminal

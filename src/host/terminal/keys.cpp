@@ -83,4 +83,11 @@ std::optional<PcKey> pc_key_for_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<PcKey> pc_key_for_meta(char c) {
+  if (c == 0x7F) return pc_key_for_name("M-Backspace");
+  if (!is_letter(c)) return std::nullopt;
+  const char name[] = {'M', '-', c};
+  return pc_key_for_name(std::string_view(name, sizeof name));
+}
+
 }  // namespace pigmento::terminal

@@ -26,6 +26,12 @@ std::optional<PcKey> pc_key_for_text(char32_t character);
 // give nothing.
 std::optional<PcKey> pc_key_for_name(std::string_view name);
 
+// Alt with the ASCII character c, as a terminal that sends Alt by setting
+// the eighth bit sends it (80h + c): what the same key sent with an Esc
+// prefix gives. Alt with a letter, and Alt-Backspace (c = 7Fh); nothing for
+// the rest, as the PC has no keystroke the program reads for them.
+std::optional<PcKey> pc_key_for_meta(char c);
+
 // The US keyboard scan code of a letter a-z (either case).
 uint8_t letter_scan_code(char letter);
 

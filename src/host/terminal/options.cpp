@@ -10,11 +10,23 @@
 
 namespace pigmento::terminal {
 
+namespace {
+
+// No DOS parameter begins with '-' (the program refuses it), so -h can only
+// mean help.
+constexpr const char* kShortHelp = "-h";
+
+}  // namespace
+
 Options parse_options(int argc, char** argv) {
   Options o;
   int i = 1;
   for (; i < argc; ++i) {
     const char* a = argv[i];
+    if (std::strcmp(a, kShortHelp) == 0) {
+      o.help = true;
+      continue;
+    }
     if (std::strncmp(a, "--", 2) != 0) break;
     if (std::strcmp(a, "--") == 0) {
       ++i;
@@ -24,6 +36,8 @@ Options parse_options(int argc, char** argv) {
       o.help = true;
     } else if (std::strcmp(a, "--version") == 0) {
       o.version = true;
+    } else if (std::strcmp(a, "--reapply") == 0) {
+      o.reapply = true;
     } else if (std::strcmp(a, "--machine") == 0) {
       if (i + 1 >= argc) {
         o.error = "--machine needs a file name";
@@ -38,6 +52,7 @@ Options parse_options(int argc, char** argv) {
     }
   }
   for (; i < argc; ++i) o.parameters.emplace_back(argv[i]);
+  if (o.reapply && !o.parameters.empty()) o.error = "--reapply takes no parameters";
   return o;
 }
 
@@ -81,6 +96,8 @@ std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
 std::string help_text() {
   return R"(Usage: pigmento [--machine FILE] [--] [PARAMETER...]
+       pigmento [--machine FILE] --reapply
+       pigmento -h | --help | --version
        pigmento --headless ...   (scripted runs; see docs/headless.md)
 
 Sets the colours of the PC text console that Pigmento runs on: an emulated
@@ -94,7 +111,10 @@ Host options:
   --machine FILE  the PC to start from and save back to (default:
                   $XDG_STATE_HOME/pigmento/machine.json, or
                   ~/.local/state/pigmento/machine.json)
-  --help          this text
+  --reapply       give this terminal the colours kept in the PC (palette and
+                  the colours chosen last) and change nothing else: for
+                  ~/.bashrc, new tmux panes, or after `reset`
+  -h, --help      this text
   --version       the version
   --              ends the host options
 
@@ -104,17 +124,23 @@ Parameters, applied left to right (either case):
               F magenta  G brown  H light grey  I dark grey  J light blue
               K light green  L light cyan  M light red  N light magenta
               O yellow  P white                         example: pigmento BO
-  !0, !1      bright backgrounds / blinking             example: pigmento !0
+  '!0', '!1'  bright backgrounds / blinking             example: pigmento '!0'
   Rn          border (overscan) colour n                example: pigmento R33
-  Pn,n,...    palette registers 0, 1, ...; up to 16 numbers, the rest 0
-                                          example: pigmento P0,1,2,3,4,5,20,7
+  Pn,n,...    palette registers 0, 1, ...: up to 16 numbers; the registers
+              after the last one given become 0, so a short list turns
+              colours black: pigmento P0,1,2,3,4,5,20,7 blackens 8-15
+                     example: pigmento P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
   Tx          reset the colours to the BIOS defaults    example: pigmento TT
-  $FILE       save border and palette as a batch file   example: pigmento '$TINTS.BAT'
+  '$FILE'     save border and palette as a batch file   example: pigmento '$TINTS.BAT'
+Quote '!0', '!1' and '$FILE' in the shell: unquoted, bash takes !0 for its
+history and $FILE for a variable.
 Numbers are decimal, or $ and hexadecimal ($3F); their low 8 bits count.
-General example: pigmento HI !0 R33 P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
+General example: pigmento HI '!0' R33 P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
 
 Files are read and written in the current directory (the PC's C:\). A saved
-batch file re-applies its settings with `sh FILE` (it runs `Pigmento`).
+batch file re-applies its settings with `sh FILE`: it runs `Pigmento`, which
+must be on PATH (it is once installed; from a build folder:
+PATH="$PWD/build:$PATH" sh FILE).
 
 Keys in the colour chart: arrows, Home, End select; Enter accepts, Ctrl-Home
 accepts with blink, Esc cancels; PgUp/PgDn border; Alt-P palette, Alt-R
@@ -123,7 +149,9 @@ Ctrl-\ is Ctrl-Break.
 
 Exit status: the program's (0 for every orderly end, a DOS error number
 after a failed save), 1 when there is no terminal for the colour chart or it
-is too small, 2 for a bad host option.
+is too small, 2 for a bad host option. A refused parameter and a failed save
+are also named on standard error. NO_COLOR set: pigmento's own messages
+come without colours.
 )";
 }
 

@@ -11,12 +11,13 @@ namespace pigmento::terminal {
 struct Options {
   std::optional<std::string> machine_file;  // --machine FILE
   bool help = false, version = false;
+  bool reapply = false;                     // --reapply: the kept colours to this terminal
   std::vector<std::string> parameters;      // the program's, in order
   std::string error;                        // non-empty: a bad host option
 };
 
-// Host options come first and begin with "--"; "--" ends them; the first
-// word that does not begin with "--" starts the program's parameters.
+// Host options come first and begin with "--" (-h is --help); "--" ends
+// them; the first other word starts the program's parameters.
 Options parse_options(int argc, char** argv);
 
 // The longest DOS command tail (the PSP holds 127 bytes with the 0Dh).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/host.h"
 #include "host/terminal/input.h"
 #include "host/terminal/machine_store.h"
 #include "host/terminal/options.h"
+#include "host/terminal/run_end.h"
 #include "host/terminal/screen.h"
+#include "host/terminal/terminal_colours.h"
 #include "host/terminal/tty.h"
 #include "pc/emu/machine.h"
 
@@ -31,6 +35,7 @@ namespace {
 constexpr int kChartColumns = 80, kChartRows = 50;
 constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
+constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
 void write_fd(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -46,6 +51,13 @@ void say(const std::string& line) { write_fd(STDERR_FILENO, line + "\n"); }
 const char* term_name() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
+}
+
+// no-color.org: set and not empty, the host's own output has no colours
+// (the program's colours, which the user asked for, still go out).
+bool no_colour() {
+  const char* v = std::getenv("NO_COLOR");
+  return v != nullptr && *v != '\0';
 }
 
 bool dumb_terminal() {
@@ -110,9 +122,39 @@ std::pair<int, int> rows_to_show(const emu::Machine& machine, const std::vector<
   return {first, last};
 }
 
+// The colour hand-off for this terminal: `changed` colours, and the
+// default colours when `defaults` says the console's colours moved.
+HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours& before, uint8_t attribute,
+                              bool defaults, bool all) {
+  HandoffRequest request;
+  request.protocol = palette_protocol_for(term_name());
+  request.colours = adapter_colours(machine.adapter().palette, machine.dac());
+  for (int i = 0; i < 16; ++i) request.changed[i] = all || request.colours.colour[i] != before.colour[i];
+  request.defaults = defaults;
+  request.pair = console_pair(attribute, machine.adapter().blink);
+  request.defaults_come_back = default_colours_come_back(term_name());
+  return request;
+}
+
+// --reapply: the colours the PC keeps, to this terminal, and nothing else.
+int reapply(const Options& options) {
+  if (isatty(STDOUT_FILENO) != 1) return 0;
+  const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
+  LoadedMachine loaded = load_machine(path);
+  if (!loaded.warning.empty()) say(loaded.warning);
+  const emu::Machine machine(loaded.config);
+  const std::string problem =
+      hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true));
+  if (!problem.empty()) say(problem);
+  return 0;
+}
+
 }  // namespace
 
 int run_terminal(int argc, char** argv) {
+  // Standard output closed early (`pigmento BO | true`) loses the output,
+  // not the run: what was asked is still applied and kept.
+  std::signal(SIGPIPE, SIG_IGN);
   const Options options = parse_options(argc, argv);
   if (!options.error.empty()) {
     say("pigmento: " + options.error);
@@ -126,6 +168,8 @@ int run_terminal(int argc, char** argv) {
     write_fd(STDOUT_FILENO, version_text());
     return 0;
   }
+
+  if (options.reapply) return reapply(options);
 
   std::string tail_error;
   const std::string tail = command_tail(options.parameters, &tail_error);
@@ -162,7 +206,16 @@ int run_terminal(int argc, char** argv) {
   }
 
   const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
+  if (!options.machine_file && path.empty()) {
+    say("pigmento: there is no home folder to keep the machine in; set HOME or XDG_STATE_HOME, "
+        "or give --machine FILE");
+    return kStatusNoMachine;
+  }
   LoadedMachine loaded = load_machine(path);
+  if (!loaded.refusal.empty()) {
+    say(loaded.refusal);
+    return kStatusNoMachine;
+  }
   if (!loaded.warning.empty()) say(loaded.warning);
 
   // This run's facts about the world around the PC: the files land where the
@@ -185,6 +238,7 @@ int run_terminal(int argc, char** argv) {
   emu::Machine machine(config);
   machine.set_command_tail(tail);
   const std::vector<uint8_t> screen_before = visible_rows(machine);
+  const AdapterColours colours_before = adapter_colours(machine.adapter().palette, machine.dac());
 
   const ColourDepth depth = colour_depth();
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
@@ -220,20 +274,34 @@ int run_terminal(int argc, char** argv) {
   const std::string& out = host.stdout_bytes();
   if (interactive) write_fd(STDOUT_FILENO, out);
   const bool reached_terminal = stdout_tty && config.ansi;
-  const uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
+  uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
+  // A 'T' reset after the last colours handed over (it leaves default-palette
+  // loading on) gives the terminal's own default colours back: the shell
+  // writes in them, as in light grey on black.
+  const std::optional<size_t> reset_at = host.default_palette_loaded_at();
+  const bool defaults_given_back = reached_terminal && reset_at && machine.adapter().palette_loading &&
+                                   !hands_over_colours(std::string_view(out).substr(*reset_at));
+  if (defaults_given_back) attribute_after = 0x07;
+  const bool defaults_moved = reached_terminal && (hands_over_colours(out) || defaults_given_back);
 
   auto [first, last] = rows_to_show(machine, interactive ? nullptr : &screen_before);
   if (first <= last) {
     const auto a = machine.adapter();
-    const bool colour = stderr_tty && !dumb;
+    const bool colour = stderr_tty && !dumb && !no_colour();
     RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
     std::string text = screen_rows_text(source, first, last, colour);
     if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
     write_fd(STDERR_FILENO, text);
+    if (!interactive) {
+      RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
+                 config.disk};
+      for (const std::string& line : explain_run_end(end)) say(line);
+    }
   }
   if (stdout_tty) {
-    const auto a = machine.adapter();
-    write_fd(STDOUT_FILENO, palette_handoff(a.palette, machine.dac(), palette_protocol_for(term_name())));
+    const std::string problem = hand_over_colours(
+        STDOUT_FILENO, colour_request(machine, colours_before, attribute_after, defaults_moved, false));
+    if (!problem.empty()) say(problem);
   }
 
   // The PC as the run leaves it, for the next run; the screen is the

@@ -1,20 +1,24 @@
 // The user's terminal, taken for the colour chart and always given back as
 // found: main screen, cooked mode, cursor shown in its default shape, mouse
-// reporting off. Signal handlers only set flags; the loop acts on them. A
-// crash of the host gives the terminal back from the handler itself.
+// reporting off, Alt as it sent it. Signal handlers only set flags; the loop
+// acts on them. A crash of the host gives the terminal back from the
+// handler itself.
 #pragma once
 
 #include <termios.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/terminal/escapes.h"
 
 namespace pigmento::terminal {
 
 // What the signal handlers have seen since the flags were last taken.
 struct SignalFlags {
-  int stop_signal = 0;  // SIGINT, SIGTERM, SIGHUP or SIGQUIT: end the run
+  int stop_signal = 0;  // one whose default action ends the process (SIGINT, SIGTERM, ...): end the run
   bool suspend = false;  // SIGTSTP
   bool resized = false;  // SIGWINCH (and SIGCONT: redraw)
 };
@@ -27,8 +31,9 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Raw input, alternate screen, cursor hidden, mouse reporting on; signal
-  // handlers installed.
+  // Raw input, alternate screen, cursor hidden, mouse reporting on, Alt
+  // sent as an Esc prefix (the terminal asked first how it sends it);
+  // signal handlers installed.
   void take();
   // Everything back as found. Safe to call twice.
   void give_back();
@@ -37,6 +42,12 @@ class TerminalSession {
   // Stops the process as the shell asked (SIGTSTP), the terminal given back
   // meanwhile; taken again when the shell continues it.
   void suspend_process();
+
+  // The terminal's answer to a mode request (DECRPM), as the input brought it.
+  void mode_reported(int mode, ModeState state);
+  // Whether Alt is known to come as an Esc prefix: the terminal has said
+  // it has the mode, which take() sets.
+  bool alt_sends_escape() const;
 
   // The terminal's size now.
   void size(int* columns, int* rows) const;
@@ -61,11 +72,21 @@ class TerminalSession {
   termios saved_{};
   bool have_saved_ = false;
   bool taken_ = false;
+  // How the terminal had Alt before take(), from its answer; none yet.
+  std::optional<ModeState> meta_escape_found_;
 };
 
+// Asks the terminal on `out_fd` about itself: writes `questions` and reads
+// its answers, without echo, until `complete` holds for them or timeout_ms
+// passes. Only where out_fd is the controlling terminal, whose input the
+// answers come to; empty otherwise.
+std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete)(std::string_view),
+                         int timeout_ms);
+
 // The sequences that take and give back the screen (also written by the
-// crash handler, so fixed in advance).
+// crash handler, so fixed in advance). meta_escape_found: the answer to
+// take's request for mode 1036, if one came.
 std::string take_sequence();
-std::string give_back_sequence();
+std::string give_back_sequence(std::optional<ModeState> meta_escape_found);
 
 }  // namespace pigmento::terminal

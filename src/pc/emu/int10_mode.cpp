@@ -68,7 +68,10 @@ void apply_mode(Board& board, uint8_t number, bool keep_memory) {
   // and the DAC. The mode control register is no palette but part of the
   // mode, so it is loaded either way: every mode set turns blinking on, as
   // a VGA BIOS's register table does.
-  if ((bda.vga_control & BdaPaletteLoadingOff) == 0) load_default_palette(board, mode);
+  if ((bda.vga_control & BdaPaletteLoadingOff) == 0) {
+    load_default_palette(board, mode);
+    if (board.host) board.host->default_palette_loaded(board.machine);
+  }
   ac_write(vga, AcModeControl, mode.ac_mode);
   ac_write(vga, AcPlaneEnable, 0x0F);
   ac_write(vga, AcPanning, mode.text ? 0x08 : 0x00);

@@ -120,11 +120,13 @@ void Machine::end_program(uint8_t status) {
 void Machine::push_key(uint16_t scan_and_char) { store_key(impl_->board, scan_and_char); }
 
 // Ctrl-Break: the keyboard BIOS's break handler sets the break flag and
-// puts the word 0000h into the buffer.
+// puts the word 0000h into the buffer; then it calls INT 1Bh, where DOS
+// notes the break for itself.
 void Machine::press_ctrl_break() {
   Board& b = impl_->board;
   b.bda().break_flag |= BdaBreakPressed;
   store_key(b, 0x0000);
+  b.dos.break_pending = true;  // DOS's INT 1Bh handler: sensed at its next check
 }
 
 bool Machine::keyboard_buffer_empty() const { return impl_->board.keyboard.keys.empty(); }
@@ -190,6 +192,11 @@ Machine::Pointer Machine::pointer() const {
 }
 
 uint8_t Machine::console_attribute() const { return impl_->board.console.attribute(); }
+
+Machine::DosFailure Machine::last_dos_failure() const {
+  const DosState& dos = impl_->board.dos;
+  return {dos.failed_function, dos.failed_error, dos.last_file_name};
+}
 const uint8_t* Machine::memory() const { return impl_->board.memory.at(0); }
 
 MachineConfig Machine::snapshot(Text text) const { return take_snapshot(impl_->board, text == Text::Kept); }

@@ -45,6 +45,9 @@ struct MachineConfig {
   std::string directory;  // DOS form, no drive, no leading backslash
   std::string disk = ".";
   bool read_only = false;
+  // Floppy drives with no disk in them ("A", "AB"): every file access there
+  // is a critical error, "drive not ready".
+  std::string empty_drives;
   // Time of day at start, in hundredths of a second since midnight.
   uint32_t time_hundredths = 12u * 3600u * 100u;
   uint32_t memory = 600000;
@@ -78,6 +81,9 @@ class MachineHost {
   virtual void vertical_retrace(Machine&) {}
   // Bytes the program wrote to DOS standard output.
   virtual void stdout_written(Machine&, const uint8_t* /*data*/, size_t /*count*/) {}
+  // A mode set loaded the mode's default palette registers, border and DAC
+  // (default-palette loading was enabled).
+  virtual void default_palette_loaded(Machine&) {}
 };
 
 // One tone of the speaker.
@@ -164,6 +170,14 @@ class Machine {
   };
   Pointer pointer() const;
   uint8_t console_attribute() const;        // the ANSI driver's current attribute
+  // The last DOS call that failed (function 0: none did), and the file name
+  // of the program's last create or open, as it gave it.
+  struct DosFailure {
+    uint8_t function = 0;  // AH
+    uint16_t error = 0;    // DOS error number
+    std::string file_name;
+  };
+  DosFailure last_dos_failure() const;
   const uint8_t* memory() const;            // the whole 1 MiB address space
 
   // A machine file that starts a next run from the PC as it is now. A host

@@ -2,26 +2,33 @@
 // the keys and finds the line a faulty key stands on.
 #include "pc/emu/machine_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 #include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "pc/emu/message_text.h"
+
 namespace emu {
 
-MachineFileError::MachineFileError(std::string file, int line, std::string message)
+MachineFileError::MachineFileError(std::string file, int line, std::string message, Fault fault)
     : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
                          message),
       file_(std::move(file)),
       line_(line),
-      message_(std::move(message)) {}
+      message_(std::move(message)),
+      fault_(fault) {}
 
 namespace {
 
@@ -165,11 +172,96 @@ struct SemanticError {
   throw SemanticError{std::move(path), std::move(message)};
 }
 
+constexpr size_t kShownValue = 40;
+
+// The compact JSON of `value` as far as a message shows it: built only up
+// to `limit` characters, so a huge value costs no more than a short one.
+// The parse has bounded the depth.
+void preview(const json& value, std::string& out, size_t limit);
+
+void preview_string(const std::string& s, std::string& out, size_t limit) {
+  // Enough of the string that its JSON passes the limit, cut where a UTF-8
+  // character begins (the dump takes only whole ones).
+  size_t take = limit > out.size() ? limit - out.size() + 8 : 8;
+  if (take >= s.size()) {
+    out += json(s).dump();
+    return;
+  }
+  while (take > 0 && (static_cast<unsigned char>(s[take]) & 0xC0) == 0x80) --take;
+  std::string cut = json(s.substr(0, take)).dump();
+  cut.pop_back();  // the closing quote: the string goes on
+  out += cut;
+}
+
+void preview(const json& value, std::string& out, size_t limit) {
+  if (value.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const json& element : value) {
+      if (out.size() > limit) return;
+      if (!first) out += ',';
+      first = false;
+      preview(element, out, limit);
+    }
+    out += ']';
+  } else if (value.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+      if (out.size() > limit) return;
+      if (!first) out += ',';
+      first = false;
+      preview_string(key, out, limit);
+      out += ':';
+      preview(member, out, limit);
+    }
+    out += '}';
+  } else if (value.is_string()) {
+    preview_string(value.get_ref<const std::string&>(), out, limit);
+  } else {
+    out += value.dump();
+  }
+}
+
 std::string show(const json& value) {
-  std::string s = value.dump();
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  std::string s;
+  preview(value, s, kShownValue);
+  if (s.size() > kShownValue) s = s.substr(0, kShownValue - 3) + "...";
   return s;
 }
+
+// Before the JSON parser sees the text: its size, NUL bytes (the parser
+// would take one for the end of the text and accept what stands before it)
+// and how deep arrays and objects nest (values are copied, compared and
+// freed by recursion).
+void check_bounds(const std::string& text, const std::string& file) {
+  if (text.size() > MachineFileMaxBytes)
+    throw MachineFileError(file, 0, "is larger than " + std::to_string(MachineFileMaxBytes >> 20) +
+                                        " MiB, which no machine file is");
+  int line = 1, depth = 0;
+  bool in_string = false, escaped = false;
+  for (const char c : text) {
+    if (c == '\n') ++line;
+    if (c == '\0') throw MachineFileError(file, line, "not valid JSON: a NUL byte");
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MachineFileMaxDepth)
+        throw MachineFileError(file, line, "arrays and objects nest deeper than " +
+                                               std::to_string(MachineFileMaxDepth) +
+                                               " levels, which no machine file does");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
+// nlohmann's message, which quotes what it read: bounded and escaped.
+std::string parser_message(const std::string& message) { return message_text(message, 120); }
 
 int64_t integer_in(const json& value, const Path& path, const std::string& what, int64_t low,
                    int64_t high) {
@@ -341,6 +433,17 @@ const std::map<std::string, Handler>& handlers() {
          if (t < 0) fail(p, "\"time\" must be a time of day \"HH:MM:SS.hh\", not " + show(v));
          c.time_hundredths = uint32_t(t);
        }},
+      {"empty_drives",
+       [](const json& v, MachineConfig& c, const Path& p) {
+         const std::string& s = string_value(v, p, "\"empty_drives\"");
+         std::string letters;
+         for (char d : s) {
+           if (d >= 'a' && d <= 'z') d = char(d - 32);
+           if (d < 'A' || d > 'Z') fail(p, "\"empty_drives\" must be drive letters such as \"A\", not " + show(v));
+           letters += d;
+         }
+         c.empty_drives = letters;
+       }},
       {"memory", [](const json& v, MachineConfig& c, const Path& p) {
          c.memory = uint32_t(integer_in(v, p, "\"memory\"", 0, 655360));
        }},
@@ -351,6 +454,7 @@ const std::map<std::string, Handler>& handlers() {
 }  // namespace
 
 MachineConfig parse_machine_file(const std::string& text, const std::string& file) {
+  check_bounds(text, file);
   // Duplicate keys at the top: the parser would quietly keep the last.
   std::set<std::string> seen;
   std::string duplicate;
@@ -369,7 +473,7 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
     // "[json.exception.parse_error.101] parse error at line 3, column 5: why"
     const size_t colon = message.find(": ", message.find("parse error"));
     if (colon != std::string::npos) message = message.substr(colon + 2);
-    message = "not valid JSON: " + message;
+    message = "not valid JSON: " + parser_message(message);
     const size_t byte = e.byte > 0 ? e.byte - 1 : 0;
     throw MachineFileError(file, line_of_offset(text, byte), message);
   } catch (const json::exception& e) {
@@ -384,13 +488,13 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
       const size_t at = text.find(message.substr(open + 1, close - open - 1));
       if (at != std::string::npos) line = line_of_offset(text, at);
     }
-    throw MachineFileError(file, line, "not valid JSON: " + message);
+    throw MachineFileError(file, line, "not valid JSON: " + parser_message(message));
   }
   Locator locator(text);
   if (!doc.is_object()) throw MachineFileError(file, 1, "a machine file is a JSON object { ... }");
   if (!duplicate.empty())
     throw MachineFileError(file, line_of_offset(text, locator.find({duplicate})),
-                           "key \"" + duplicate + "\" is given twice");
+                           "key " + show(json(duplicate)) + " is given twice");
 
   MachineConfig config;
   try {
@@ -400,7 +504,7 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
       if (handler == table.end()) {
         std::string known;
         for (const auto& [name, unused] : table) known += (known.empty() ? "" : ", ") + name;
-        fail({key}, "unknown key \"" + key + "\" (known: " + known + ")");
+        fail({key}, "unknown key " + show(json(key)) + " (known: " + known + ")");
       }
       handler->second(value, config, {key});
     }
@@ -421,13 +525,59 @@ int machine_file_key_line(const std::string& text, const std::string& key) {
   return offset == 0 ? 0 : line_of_offset(text, offset);
 }
 
-MachineConfig load_machine_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MachineFileError(path, 0, "cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw MachineFileError(path, 0, "cannot be read");
-  return parse_machine_file(text.str(), path);
+std::string read_machine_file(const std::string& path, MachineFileSource source) {
+  using Fault = MachineFileError::Fault;
+  const auto failed = [&](int error) {
+    if (error == ENOENT || error == ENOTDIR)
+      return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Missing);
+    return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Unreadable);
+  };
+  const auto not_regular = [&](mode_t mode) {
+    const char* what = S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : "a device";
+    return MachineFileError(path, 0,
+                            std::string("is ") + what +
+                                (source == MachineFileSource::FileOrPipe ? ", not a file or a pipe"
+                                                                         : ", not a regular file; a machine file must be one"),
+                            Fault::NotRegularFile);
+  };
+  const auto taken = [&](mode_t mode) {
+    return S_ISREG(mode) || (source == MachineFileSource::FileOrPipe && S_ISFIFO(mode));
+  };
+  // Looked at before it is opened: opening some devices does something.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw failed(errno);
+  if (!taken(st.st_mode)) throw not_regular(st.st_mode);
+  // A FIFO that is taken waits for its writer; otherwise one put there
+  // meanwhile must not.
+  const int blocking = S_ISFIFO(st.st_mode) ? 0 : O_NONBLOCK;
+  const int fd = open(path.c_str(), O_RDONLY | blocking | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw failed(errno);
+  if (fstat(fd, &st) != 0 || !taken(st.st_mode)) {
+    const int error = errno;
+    close(fd);
+    if (!taken(st.st_mode)) throw not_regular(st.st_mode);
+    throw failed(error);
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      throw failed(error);
+    }
+    if (n == 0) break;
+    text.append(buffer, size_t(n));
+    if (text.size() > MachineFileMaxBytes) break;  // parse_machine_file says so
+  }
+  close(fd);
+  return text;
+}
+
+MachineConfig load_machine_file(const std::string& path, MachineFileSource source) {
+  return parse_machine_file(read_machine_file(path, source), path);
 }
 
 nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
@@ -460,6 +610,7 @@ nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
   out["read_only"] = c.read_only;
   out["time"] = format_time_of_day(c.time_hundredths);
   out["memory"] = c.memory;
+  if (!c.empty_drives.empty()) out["empty_drives"] = c.empty_drives;
   return out;
 }
 

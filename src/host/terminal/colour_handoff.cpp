@@ -1,0 +1,185 @@
+#include "host/terminal/colour_handoff.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/handoff.h"
+#include "host/terminal/screen.h"
+
+namespace pigmento::terminal {
+
+namespace {
+
+// Adapter colour 0-7 to ANSI colour 0-7 (and back: the map is its own inverse).
+constexpr int kColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What an xterm shows for the 16 ANSI colours out of the box: the guess for
+// a terminal that does not say (tmux tells only the colours set in it).
+constexpr Rgb kXtermColours[16] = {
+    {0x00, 0x00, 0x00}, {0xcd, 0x00, 0x00}, {0x00, 0xcd, 0x00}, {0xcd, 0xcd, 0x00},
+    {0x00, 0x00, 0xee}, {0xcd, 0x00, 0xcd}, {0x00, 0xcd, 0xcd}, {0xe5, 0xe5, 0xe5},
+    {0x7f, 0x7f, 0x7f}, {0xff, 0x00, 0x00}, {0x00, 0xff, 0x00}, {0xff, 0xff, 0x00},
+    {0x5c, 0x5c, 0xff}, {0xff, 0x00, 0xff}, {0x00, 0xff, 0xff}, {0xff, 0xff, 0xff},
+};
+
+// Light grey on black, as the Linux console's own default colours.
+constexpr std::string_view kLinuxOwnColours = "\x1b[0;37;40m";
+
+// A terminal may keep a colour at its own depth and answer with it rounded.
+bool same_colour(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+
+// Whether the terminal still shows what Pigmento set; a terminal that did
+// not answer is taken at the record's word.
+bool still_shown(const TerminalRecord::Entry& entry, const std::optional<Rgb>& answer) {
+  return entry.set && (!answer || same_colour(*answer, entry.shown));
+}
+
+void forget_what_is_gone(TerminalRecord& record, const ColourAnswers& answers) {
+  for (int i = 0; i < 16; ++i)
+    if (!still_shown(record.colour[i], answers.colour[i])) record.colour[i] = {};
+  if (!still_shown(record.foreground, answers.foreground)) record.foreground = {};
+  if (!still_shown(record.background, answers.background)) record.background = {};
+}
+
+// Whether the default colours are to change: the run handed colours over or
+// gave them back, or it changed a colour of the pair they follow.
+bool defaults_to_change(const HandoffRequest& request, const TerminalRecord& record) {
+  if (request.defaults) return true;
+  if (!request.pair || !record.foreground.set) return false;
+  return request.changed[request.pair->foreground] || request.changed[request.pair->background];
+}
+
+void set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
+                 const std::optional<Rgb>& answer) {
+  if (!entry.set) entry.own = answer;
+  entry.set = true;
+  entry.shown = colour;
+  out += osc_set_default(which, colour);
+}
+
+void give_default_back(std::string& out, DefaultColour which, TerminalRecord::Entry& entry) {
+  if (!entry.set) return;  // the terminal shows its own
+  out += entry.own ? osc_set_default(which, *entry.own) : osc_reset_default(which);
+  entry = {};
+}
+
+std::string linux_handoff(const HandoffRequest& request) {
+  std::string out;
+  bool gives_back = false;
+  for (int i = 0; i < 16; ++i) gives_back |= request.changed[i] && !request.colours.colour[i];
+  // The console gives its colours back only all at once: then every colour
+  // still set is set again.
+  if (gives_back) out += kLinuxResetPalette;
+  for (int i = 0; i < 16; ++i)
+    if (request.colours.colour[i] && (gives_back || request.changed[i]))
+      out += linux_set_colour(i, *request.colours.colour[i]);
+  if (request.defaults) {
+    out += request.pair ? sgr_for_attribute(request.pair->attribute) : std::string(kLinuxOwnColours);
+    out += kLinuxStoreDefaultColours;
+    if (!request.pair) out += kSgrReset;
+  }
+  return out;
+}
+
+}  // namespace
+
+int ansi_index(int c) { return (c & 8) | kColourOrder[c & 7]; }
+
+PaletteProtocol palette_protocol_for(const char* term) {
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return PaletteProtocol::kNone;
+  if (std::strcmp(term, "linux") == 0) return PaletteProtocol::kLinux;
+  return PaletteProtocol::kXterm;
+}
+
+bool default_colours_come_back(const char* term) {
+  return term == nullptr || std::strncmp(term, "rxvt", 4) != 0;
+}
+
+AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
+  AdapterColours colours;
+  for (int c = 0; c < 16; ++c) {
+    if (palette[c] == kDefaultPalette[c]) continue;
+    const uint8_t* e = dac + 3 * (palette[c] & 0x3F);
+    colours.colour[ansi_index(c)] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+  }
+  return colours;
+}
+
+std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {
+  const int foreground = attribute & 15;
+  const int background = ((attribute >> 4) & 7) | (!blink && (attribute & 0x80) ? 8 : 0);
+  if (foreground == 7 && background == 0) return std::nullopt;
+  return ConsolePair{attribute, ansi_index(foreground), ansi_index(background)};
+}
+
+bool TerminalRecord::empty() const { return *this == TerminalRecord{}; }
+
+ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalRecord& record) {
+  ColourQuestions q;
+  if (request.protocol != PaletteProtocol::kXterm) return q;
+  for (int i = 0; i < 16; ++i) q.colour[i] = request.changed[i];
+  if (defaults_to_change(request, record)) {
+    if (request.pair) {
+      q.colour[request.pair->foreground] = q.colour[request.pair->background] = true;
+      q.foreground = q.background = true;
+    } else {
+      q.foreground = record.foreground.set;
+      q.background = record.background.set;
+    }
+  }
+  return q;
+}
+
+Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& before, const ColourAnswers& answers) {
+  Handoff result{{}, before};
+  if (request.protocol == PaletteProtocol::kNone) return result;
+  if (request.protocol == PaletteProtocol::kLinux) {
+    result.bytes = linux_handoff(request);
+    return result;
+  }
+  std::string& out = result.bytes;
+  TerminalRecord& record = result.record;
+  const bool change_defaults = defaults_to_change(request, before);
+  forget_what_is_gone(record, answers);
+
+  // What the terminal shows for each colour once the palette is handed over.
+  std::optional<Rgb> shown[16];
+  for (int i = 0; i < 16; ++i) {
+    TerminalRecord::Entry& entry = record.colour[i];
+    shown[i] = entry.set ? std::optional<Rgb>(entry.shown) : answers.colour[i];
+    if (!request.changed[i]) continue;
+    if (const std::optional<Rgb>& want = request.colours.colour[i]) {
+      if (!entry.set) entry.own = answers.colour[i];
+      entry.set = true;
+      entry.shown = *want;
+      shown[i] = want;
+      out += osc_set_colour(i, *want);
+    } else if (entry.set) {
+      out += entry.own ? osc_set_colour(i, *entry.own) : osc_reset_colour(i);
+      shown[i] = entry.own;
+      entry = {};
+    }
+  }
+
+  if (!change_defaults) return result;
+  if (!request.pair) {
+    give_default_back(out, DefaultColour::kForeground, record.foreground);
+    give_default_back(out, DefaultColour::kBackground, record.background);
+    return result;
+  }
+  // Set only where they can be given back: the terminal said what it had,
+  // Pigmento set them already, or it takes OSC 110/111.
+  const bool can_give_back = request.defaults_come_back || (answers.foreground && answers.background) ||
+                             (record.foreground.set && record.background.set);
+  if (!can_give_back) return result;
+  const int fg = request.pair->foreground, bg = request.pair->background;
+  set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(kXtermColours[fg]),
+              answers.foreground);
+  set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(kXtermColours[bg]),
+              answers.background);
+  return result;
+}
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,92 @@
+// The terminal's colours after a run: its 16 ANSI colours follow the
+// adapter's palette registers, and its default foreground and background
+// follow the colours handed to the ANSI driver, so that SGR 0, `clear` and
+// the shell's prompt keep them. A run changes only what it changed in the
+// adapter; what the terminal showed before Pigmento first set a colour is
+// kept (TerminalRecord) and given back when the adapter goes back to its
+// BIOS values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/terminal/colour_query.h"
+#include "host/terminal/escapes.h"
+
+namespace pigmento::terminal {
+
+// The palette registers of a freshly set colour text mode.
+inline constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The adapter numbers colours with bit 0 blue and bit 2 red, the terminal's
+// ANSI colours the other way round; bit 3 (intensity) is kept.
+int ansi_index(int attribute_colour);
+
+// How the terminal's colours are set.
+enum class PaletteProtocol {
+  kNone,   // TERM=dumb: not at all
+  kXterm,  // OSC 4 / 104, OSC 10 / 11 / 110 / 111
+  kLinux,  // the Linux console: ESC ] P / ESC ] R, ESC [ 8 ]
+};
+PaletteProtocol palette_protocol_for(const char* term);
+// Whether OSC 110/111 give the terminal's default colours back (rxvt-unicode
+// ignores them).
+bool default_colours_come_back(const char* term);
+
+// By ANSI index: the colour that a register off its BIOS value selects in
+// the DAC (6 bits widened to 8), or none where the register holds its BIOS
+// value and the terminal shows its own colour.
+struct AdapterColours {
+  std::optional<Rgb> colour[16];
+};
+AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac);
+
+// The ANSI driver's colours as ANSI indices. Light grey on black is what
+// SGR 0 gives: the terminal's own default colours, so no pair.
+struct ConsolePair {
+  uint8_t attribute = 0x07;
+  int foreground = 7, background = 0;
+};
+// `blink`: the adapter's blink switch (off: bit 7 is a bright background).
+std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink);
+
+// What Pigmento has set in one terminal, and what it showed before.
+struct TerminalRecord {
+  struct Entry {
+    bool set = false;
+    Rgb shown;               // what Pigmento set
+    std::optional<Rgb> own;  // what the terminal showed before; none: it did not say
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+  Entry colour[16];  // by ANSI index
+  Entry foreground, background;
+  bool empty() const;
+  friend bool operator==(const TerminalRecord&, const TerminalRecord&) = default;
+};
+
+struct HandoffRequest {
+  PaletteProtocol protocol = PaletteProtocol::kXterm;
+  AdapterColours colours;        // as the run leaves the adapter
+  bool changed[16] = {};         // the ANSI colours the run changed (all of them: re-apply)
+  bool defaults = false;         // the run handed colours to the ANSI driver or gave them back
+  std::optional<ConsolePair> pair;  // the ANSI driver's colours now
+  bool defaults_come_back = true;   // default_colours_come_back
+};
+
+// What the terminal must be asked first: the colours about to change (what
+// it shows now is its own, unless Pigmento set it), the pair's colours and
+// its default colours when those are to follow the pair.
+ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalRecord& record);
+
+struct Handoff {
+  std::string bytes;
+  TerminalRecord record;
+};
+// The bytes that carry the request out on this terminal, and the record
+// after them. Where the answers show that the terminal no longer shows what
+// the record says Pigmento set (another terminal on the same device, a
+// reset, a new theme), that entry is forgotten.
+Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& record, const ColourAnswers& answers);
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,19 @@
+// The colour hand-off carried out on the user's terminal: ask it what it
+// shows (only what the hand-off needs), write the bytes, keep its record.
+#pragma once
+
+#include <string>
+
+#include "host/terminal/colour_handoff.h"
+
+namespace pigmento::terminal {
+
+// How long a terminal may take to answer; every terminal answers at once,
+// so this only bounds the wait on one that does not answer at all.
+inline constexpr int kAnswerTimeoutMs = 1000;
+
+// Carries `request` out on the terminal on `fd`. Returns a line for the user
+// when the terminal's record could not be kept; empty otherwise.
+std::string hand_over_colours(int fd, const HandoffRequest& request);
+
+}  // namespace pigmento::terminal

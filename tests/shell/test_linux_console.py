@@ -1,0 +1,346 @@
+"""`pigmento` on a real Linux virtual terminal: Debian's kernel booted in
+QEMU (TCG) from a small initramfs built here (busybox, pigmento and the
+shared libraries it needs), pigmento run on tty1 with TERM=linux, and the VGA
+text screen taken with QEMU's `screendump`. What the user sees is checked:
+the colours of known text in the picture, after each step of a table.
+
+The guest tells each step's end on its serial port and waits there for the
+word to go on, so every picture is taken at a known point.
+
+Ends with 77 (CTest's skip) and the reason when QEMU, the kernel, busybox or
+cpio is missing. Environment: PIGMENTO_BINARY, PIGMENTO_VT_WORK (a folder
+of the build tree for the initramfs, the pictures and the guest's log).
+"""
+import glob
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+SKIP_CODE = 77
+# Only guards against a guest that never answers; every wait ends on a
+# marker long before.
+BOOT_GUARD_S = 600
+STEP_GUARD_S = 240
+
+# The console's defaults (the kernel's VGA palette) and the colours the
+# adapter's 64-colour DAC gives the palette values used below.
+GREY, BLACK, BLUE = (0xAA, 0xAA, 0xAA), (0, 0, 0), (0, 0, 0xAA)
+YELLOW = (0xFF, 0xFF, 0x55)
+RED = (0xFF, 0, 0)           # DAC 36: red at full intensity
+GREEN_63 = (0x55, 0xFF, 0x55)  # DAC 58: light green
+PALETTE_YELLOW_RED = "P0,1,2,3,4,5,20,7,56,57,58,59,60,61,36,63"
+
+# Each step: shell lines run on tty1 in order, then the text cells checked in
+# the picture: (row, column, text, foreground, background), 1-based. The
+# text is written with the cursor put there first, in the colours in force.
+STEPS = [
+    {
+        "name": "palette",
+        "run": [
+            r"printf '\033[0m\033[H\033[2J\033[2;1HBEFORE'",
+            "pigmento " + PALETTE_YELLOW_RED + " BO",
+            r"printf '\033[6;1HYELLOW'",
+            r"printf '\033[0m\033[8;1HKEPT'",
+        ],
+        "cells": [
+            # Registers 0 and 7 keep their BIOS values: the console's own
+            # grey on black, also for text written before the run.
+            (2, 1, "BEFORE", GREY, BLACK),
+            # BO: yellow on blue, and yellow's register now selects DAC 36.
+            (6, 1, "YELLOW", RED, BLUE),
+            # ... and the console's default colours: SGR 0 keeps them.
+            (8, 1, "KEPT", RED, BLUE),
+        ],
+    },
+    {
+        "name": "a second run changes one more register",
+        "run": [
+            # Light grey's register (7) to DAC 58: text already on the
+            # screen changes with it; yellow keeps its register from before.
+            "pigmento P0,1,2,3,4,5,20,58,56,57,58,59,60,61,36,63",
+        ],
+        "cells": [
+            (2, 1, "BEFORE", GREEN_63, BLACK),
+            (6, 1, "YELLOW", RED, BLUE),
+        ],
+    },
+    {
+        "name": "reset",
+        "run": ["pigmento TT", r"printf '\033[0m\033[10;1HOWN'"],
+        "cells": [
+            (2, 1, "BEFORE", GREY, BLACK),
+            (6, 1, "YELLOW", YELLOW, BLUE),
+            # TT gives the console its own default colours back.
+            (10, 1, "OWN", GREY, BLACK),
+        ],
+    },
+]
+
+CELL_WIDTH, CELL_HEIGHT = 9, 16  # the VGA's 80 x 25 text mode: 720 x 400
+
+
+def missing():
+    """A reason to skip, or None."""
+    qemu = shutil.which("qemu-system-x86_64")
+    if qemu is None:
+        return "qemu-system-x86_64 is not installed (Debian: qemu-system-x86)", None
+    kernels = sorted(glob.glob("/boot/vmlinuz-*"))
+    if not kernels:
+        return "no kernel in /boot (Debian: linux-image-amd64)", None
+    kernel = kernels[-1]
+    if not os.access(kernel, os.R_OK):
+        return f"{kernel} is not readable by this user", None
+    busybox = shutil.which("busybox")
+    if busybox is None:
+        return "busybox is not installed (Debian: busybox-static)", None
+    ldd = subprocess.run(["ldd", busybox], capture_output=True, text=True)
+    if "not a dynamic executable" not in ldd.stdout + ldd.stderr:
+        return f"{busybox} is not statically linked (Debian: busybox-static)", None
+    if shutil.which("cpio") is None:
+        return "cpio is not installed", None
+    binary = os.environ.get("PIGMENTO_BINARY", "")
+    if not Path(binary).is_file():
+        return f"PIGMENTO_BINARY ({binary}) is not built", None
+    return None, {"qemu": qemu, "kernel": kernel, "busybox": busybox, "binary": binary}
+
+
+def shared_libraries(binary):
+    """The files `ldd` names for the binary, the dynamic loader included."""
+    out = subprocess.run(["ldd", binary], capture_output=True, text=True, check=True).stdout
+    paths = []
+    for line in out.splitlines():
+        words = line.split()
+        for w in words:
+            if w.startswith("/"):
+                paths.append(w)
+                break
+    return paths
+
+
+def init_script():
+    """The guest's /init: devices, then each step on tty1 with its end
+    reported on the serial port, where the go-on word is awaited."""
+    lines = [
+        "#!/bin/busybox sh",
+        "/bin/busybox --install -s /bin",
+        "mount -t proc proc /proc",
+        "mount -t sysfs sys /sys",
+        "mount -t devtmpfs dev /dev",
+        "stty -F /dev/ttyS0 raw -echo",
+        "export TERM=linux HOME=/root XDG_STATE_HOME=/tmp/state PATH=/bin",
+        "mkdir -p /tmp/state /root",
+        "cd /root",
+        "echo VT-READY > /dev/ttyS0",
+    ]
+    for index, step in enumerate(STEPS):
+        lines.append("(")
+        lines += ["  " + line for line in step["run"]]
+        lines.append(") < /dev/tty1 > /dev/tty1 2>&1")
+        lines.append(f"echo VT-STEP-{index}-DONE status=$? > /dev/ttyS0")
+        lines.append("read -r word < /dev/ttyS0")
+    lines.append("echo VT-ALL-DONE > /dev/ttyS0")
+    lines.append("poweroff -f")
+    return "\n".join(lines) + "\n"
+
+
+def build_initramfs(work: Path, tools):
+    root = work / "root"
+    if root.exists():
+        shutil.rmtree(root)
+    for d in ("bin", "proc", "sys", "dev", "tmp"):
+        (root / d).mkdir(parents=True)
+    shutil.copy2(tools["busybox"], root / "bin" / "busybox")
+    shutil.copy2(tools["binary"], root / "bin" / "pigmento")
+    for lib in shared_libraries(tools["binary"]):
+        target = root / lib.lstrip("/")
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(os.path.realpath(lib), target)
+        target.chmod(0o755)
+    init = root / "init"
+    init.write_text(init_script())
+    init.chmod(0o755)
+    image = work / "initramfs.cpio"
+    names = subprocess.run(["find", "."], cwd=root, capture_output=True, check=True).stdout
+    with open(image, "wb") as out:
+        subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=names, stdout=out, check=True)
+    return image
+
+
+class Guest:
+    """QEMU with the serial port on our pipes and the monitor on a socket."""
+
+    def __init__(self, work: Path, tools, initramfs: Path):
+        self.monitor_path = work / "monitor.sock"
+        if self.monitor_path.exists():
+            self.monitor_path.unlink()
+        self.log = open(work / "serial.log", "wb")
+        self.buffer = b""
+        self.process = subprocess.Popen(
+            [tools["qemu"], "-machine", "pc", "-accel", "tcg", "-m", "512", "-smp", "1",
+             "-nodefaults", "-vga", "std", "-display", "none", "-no-reboot",
+             "-kernel", tools["kernel"], "-initrd", str(initramfs),
+             "-append", "console=ttyS0 loglevel=3 vt.global_cursor_default=0 consoleblank=0 panic=-1",
+             "-serial", "stdio", "-monitor", f"unix:{self.monitor_path},server=on,wait=off"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.monitor = None
+
+    def wait_for(self, marker: bytes, guard_s: float) -> bytes:
+        """Serial output up to and including the line with `marker`."""
+        deadline = time.monotonic() + guard_s
+        # The whole line: the marker may come in one read and the rest of
+        # its line (the step's status) in the next.
+        while marker not in self.buffer or b"\n" not in self.buffer[self.buffer.index(marker):]:
+            left = deadline - time.monotonic()
+            if left <= 0 or self.process.poll() is not None:
+                raise AssertionError(f"no {marker!r} from the guest; its serial port said:\n"
+                                     + self.buffer.decode(errors="replace")[-3000:])
+            ready, _, _ = select.select([self.process.stdout], [], [], left)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 4096)
+                self.log.write(chunk)
+                self.log.flush()
+                self.buffer += chunk
+        at = self.buffer.index(marker)
+        end = self.buffer.find(b"\n", at) + 1
+        said, self.buffer = self.buffer[:end], self.buffer[end:]
+        return said
+
+    def go_on(self):
+        self.process.stdin.write(b"go\n")
+        self.process.stdin.flush()
+
+    def _monitor_command(self, command: str):
+        if self.monitor is None:
+            self.monitor = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.monitor.settimeout(STEP_GUARD_S)
+            self.monitor.connect(str(self.monitor_path))
+            self._read_prompt()
+        self.monitor.sendall(command.encode() + b"\n")
+        return self._read_prompt()
+
+    def _read_prompt(self) -> bytes:
+        said = b""
+        while not said.endswith(b"(qemu) "):
+            chunk = self.monitor.recv(4096)
+            if not chunk:
+                raise AssertionError("QEMU's monitor closed: " + said.decode(errors="replace"))
+            said += chunk
+        return said
+
+    def screendump(self, path: Path):
+        if path.exists():
+            path.unlink()
+        said = self._monitor_command(f"screendump {path}")
+        if not path.exists():
+            raise AssertionError("screendump wrote nothing: " + said.decode(errors="replace"))
+        return read_ppm(path)
+
+    def close(self):
+        if self.monitor is not None:
+            try:
+                self.monitor.sendall(b"quit\n")
+            except OSError:
+                pass
+            self.monitor.close()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def read_ppm(path: Path):
+    """(width, height, rgb bytes) of a binary PPM."""
+    data = path.read_bytes()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise AssertionError(f"{path}: not an 8-bit binary PPM")
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+
+def dac_precision(colour):
+    """A colour as the VGA's 6-bit DAC holds it: the console writes 8-bit
+    values cut to 6 bits, and QEMU widens them back its own way."""
+    return tuple(v >> 2 for v in colour)
+
+
+def cell_colours(picture, row, column):
+    """The colours of a text cell's pixels (at DAC precision), with their
+    counts."""
+    width, _, rgb = picture
+    counts = {}
+    for y in range((row - 1) * CELL_HEIGHT, row * CELL_HEIGHT):
+        for x in range((column - 1) * CELL_WIDTH, column * CELL_WIDTH):
+            at = (y * width + x) * 3
+            colour = dac_precision(rgb[at:at + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+    return counts
+
+
+def check_text(picture, row, column, text, foreground, background):
+    """Faults found in the cells of `text`: each drawn in exactly the two
+    colours, the glyph's pixels in the foreground, the rest background."""
+    faults = []
+    foreground, background = dac_precision(foreground), dac_precision(background)
+    for i, ch in enumerate(text):
+        counts = cell_colours(picture, row, column + i)
+        if set(counts) != {foreground, background}:
+            faults.append(f"{ch!r} at row {row}, column {column + i}: 6-bit colours {sorted(counts)}, "
+                          f"expected foreground {foreground} on background {background}")
+        elif counts[foreground] > counts[background]:
+            faults.append(f"{ch!r} at row {row}, column {column + i}: more foreground than background "
+                          f"pixels ({counts}): colours swapped")
+    return faults
+
+
+def main():
+    reason, tools = missing()
+    if reason:
+        print(f"Linux console test skipped: {reason}")
+        return SKIP_CODE
+    work = Path(os.environ.get("PIGMENTO_VT_WORK") or "vt-work").resolve()
+    work.mkdir(parents=True, exist_ok=True)
+    initramfs = build_initramfs(work, tools)
+    guest = Guest(work, tools, initramfs)
+    faults = []
+    try:
+        guest.wait_for(b"VT-READY", BOOT_GUARD_S)
+        for index, step in enumerate(STEPS):
+            said = guest.wait_for(f"VT-STEP-{index}-DONE".encode(), STEP_GUARD_S).decode(errors="replace")
+            if "status=0" not in said:
+                faults.append(f"step {step['name']!r}: the commands ended with {said.strip()}")
+            picture = guest.screendump(work / f"step-{index}.ppm")
+            if picture[:2] != (80 * CELL_WIDTH, 25 * CELL_HEIGHT):
+                faults.append(f"step {step['name']!r}: the picture is {picture[0]} x {picture[1]}, "
+                              "not the VGA's 80 x 25 text mode")
+                break
+            for cell in step["cells"]:
+                faults += [f"step {step['name']!r}: {f}" for f in check_text(picture, *cell)]
+            guest.go_on()
+        guest.wait_for(b"VT-ALL-DONE", STEP_GUARD_S)
+    finally:
+        guest.close()
+    for f in faults:
+        print(f)
+    print(f"{len(STEPS)} steps, pictures and serial log in {work}")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,254 @@
+// The terminal's colours after a run: which colours and default colours are
+// sent, what is asked first, and what the terminal's record keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "host/terminal/colour_handoff.h"
+#include "virtual_terminal.h"
+
+namespace pigmento::terminal {
+namespace {
+
+constexpr Rgb kPurple{0x55, 0x00, 0xaa};  // DAC entry 33 of the colour text mode
+constexpr Rgb kTheme{0x12, 0x34, 0x56};   // what the user's theme shows
+constexpr Rgb kOther{0x99, 0x88, 0x77};
+
+std::vector<uint8_t> graded_dac() {
+  std::vector<uint8_t> dac(768);
+  for (int i = 0; i < 256; ++i) {
+    dac[3 * i] = uint8_t(i & 63);
+    dac[3 * i + 1] = uint8_t((i * 2) & 63);
+    dac[3 * i + 2] = uint8_t((i * 3) & 63);
+  }
+  return dac;
+}
+
+TEST(AdapterColours, RegistersOffTheirBiosValueSetTheDacColourAtTheirAnsiIndex) {
+  auto dac = graded_dac();
+  uint8_t palette[16];
+  std::copy(kDefaultPalette, kDefaultPalette + 16, palette);
+  EXPECT_EQ(adapter_colours(palette, dac.data()).colour[4], std::nullopt) << "BIOS values: the terminal's own";
+  palette[1] = 33;  // attribute colour 1, blue: ANSI colour 4
+  palette[12] = 0;  // light red: ANSI 9
+  AdapterColours c = adapter_colours(palette, dac.data());
+  // DAC 33 = (33, 2, 35) in 6 bits: 0x86, 0x08, 0x8e.
+  EXPECT_EQ(c.colour[4], (Rgb{0x86, 0x08, 0x8e}));
+  EXPECT_EQ(c.colour[9], (Rgb{0, 0, 0}));
+  EXPECT_EQ(std::count_if(std::begin(c.colour), std::end(c.colour), [](auto& o) { return o.has_value(); }), 2);
+}
+
+TEST(ConsolePair, TheAttributesColoursAsAnsiIndices) {
+  struct {
+    uint8_t attribute;
+    bool blink;
+    int fg, bg;  // -1: no pair, the terminal's own default colours
+  } cases[] = {
+      {0x1E, true, 11, 4}, {0x9E, true, 11, 4}, {0x9E, false, 11, 12},
+      {0x07, true, -1, -1}, {0x87, true, -1, -1}, {0x87, false, 7, 8}, {0x70, true, 0, 7},
+  };
+  for (auto& c : cases) {
+    auto pair = console_pair(c.attribute, c.blink);
+    SCOPED_TRACE(int(c.attribute));
+    ASSERT_EQ(pair.has_value(), c.fg >= 0);
+    if (!pair) continue;
+    EXPECT_EQ(pair->foreground, c.fg);
+    EXPECT_EQ(pair->background, c.bg);
+  }
+}
+
+TEST(PaletteProtocol, ByTerminalName) {
+  EXPECT_EQ(palette_protocol_for("linux"), PaletteProtocol::kLinux);
+  EXPECT_EQ(palette_protocol_for("dumb"), PaletteProtocol::kNone);
+  EXPECT_EQ(palette_protocol_for(nullptr), PaletteProtocol::kNone);
+  EXPECT_EQ(palette_protocol_for("xterm-256color"), PaletteProtocol::kXterm);
+  EXPECT_EQ(palette_protocol_for("tmux-256color"), PaletteProtocol::kXterm);
+  EXPECT_FALSE(default_colours_come_back("rxvt-unicode-256color"));
+  EXPECT_TRUE(default_colours_come_back("xterm-256color"));
+}
+
+// One run's hand-off on an xterm-like terminal.
+struct XtermCase {
+  const char* what;
+  // The request: colours the run left set (ANSI index, colour), which it
+  // changed, the console's pair (-1: none) and whether it moved.
+  std::vector<std::pair<int, Rgb>> set;
+  std::vector<int> changed;
+  int pair_fg = -1, pair_bg = -1;
+  bool defaults = false;
+  bool come_back = true;
+  // What the terminal's record says Pigmento set before (index, shown, own).
+  std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record;
+  std::optional<std::pair<Rgb, std::optional<Rgb>>> record_defaults;  // shown fg = bg, own
+  // The terminal's answers (index, colour); default colours.
+  std::vector<std::pair<int, Rgb>> answers;
+  std::optional<Rgb> answer_fg, answer_bg;
+  // Expected.
+  std::vector<int> asked;
+  bool ask_defaults = false;
+  std::string bytes;
+  std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record_after;
+  bool defaults_recorded = false;
+};
+
+const XtermCase kXtermCases[] = {
+    {.what = "a run that changed nothing sends nothing and asks nothing"},
+    {.what = "a register set for the first time: its own colour is asked and kept",
+     .set = {{4, kPurple}}, .changed = {4}, .answers = {{4, kTheme}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:55/00/aa\x1b\\", .record_after = {{4, kPurple, kTheme}}},
+    {.what = "a terminal that does not answer: set all the same, its own colour unknown",
+     .set = {{4, kPurple}}, .changed = {4},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:55/00/aa\x1b\\", .record_after = {{4, kPurple, std::nullopt}}},
+    {.what = "set again: the colour it had before Pigmento is still the own one",
+     .set = {{4, kOther}}, .changed = {4}, .record = {{4, kPurple, kTheme}}, .answers = {{4, kPurple}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:99/88/77\x1b\\", .record_after = {{4, kOther, kTheme}}},
+    {.what = "back to its BIOS value: the own colour is set back (rxvt-unicode ignores OSC 104)",
+     .changed = {4}, .record = {{4, kPurple, kTheme}}, .answers = {{4, kPurple}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:12/34/56\x1b\\"},
+    {.what = "back to its BIOS value where the terminal never said its own colour: OSC 104",
+     .changed = {4}, .record = {{4, kPurple, std::nullopt}},
+     .asked = {4}, .bytes = "\x1b]104;4\x1b\\"},
+    {.what = "back to its BIOS value in a terminal where Pigmento never set it: it shows its own",
+     .changed = {4}, .answers = {{4, kTheme}}, .asked = {4}},
+    {.what = "the terminal shows something else than the record (a new terminal on the device): forgotten",
+     .changed = {4}, .record = {{4, kPurple, kOther}}, .answers = {{4, kTheme}}, .asked = {4}},
+    {.what = "other colours of the record are kept as they are",
+     .set = {{4, kPurple}, {1, kOther}}, .changed = {4}, .record = {{1, kOther, kTheme}}, .answers = {{4, kTheme}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:55/00/aa\x1b\\",
+     .record_after = {{1, kOther, kTheme}, {4, kPurple, kTheme}}},
+    {.what = "a pair handed over: default colours as the terminal shows the pair's colours",
+     .set = {{4, kPurple}}, .pair_fg = 11, .pair_bg = 4, .defaults = true, .record = {{4, kPurple, kTheme}},
+     .answers = {{11, kOther}}, .answer_fg = Rgb{0, 0, 0}, .answer_bg = Rgb{255, 255, 255},
+     .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:55/00/aa\x1b\\",
+     .record_after = {{4, kPurple, kTheme}}, .defaults_recorded = true},
+    {.what = "a pair where the terminal does not say its colours: an xterm's",
+     .pair_fg = 11, .pair_bg = 4, .defaults = true, .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/ee\x1b\\", .defaults_recorded = true},
+    {.what = "rxvt-unicode does not say its default colours and ignores OSC 110: not set",
+     .pair_fg = 11, .pair_bg = 4, .defaults = true, .come_back = false, .answers = {{11, kOther}, {4, kTheme}},
+     .asked = {4, 11}, .ask_defaults = true},
+    {.what = "the default colours follow their pair when the run changes its colours",
+     .set = {{4, kPurple}}, .changed = {4}, .pair_fg = 11, .pair_bg = 4,
+     .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .answers = {{11, kOther}},
+     .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]4;4;rgb:55/00/aa\x1b\\\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:55/00/aa\x1b\\",
+     .record_after = {{4, kPurple, std::nullopt}}, .defaults_recorded = true},
+    {.what = "the terminal's own default colours given back: as it said them",
+     .defaults = true, .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:99/88/77\x1b\\"},
+    {.what = "... or by OSC 110/111 where it did not say them",
+     .defaults = true, .record_defaults = std::pair{kTheme, std::optional<Rgb>()}, .ask_defaults = true,
+     .bytes = "\x1b]110\x1b\\\x1b]111\x1b\\"},
+    {.what = "own default colours in a terminal where Pigmento never set them: nothing",
+     .defaults = true},
+};
+
+TEST(ColourHandoff, OnAnXtermLikeTerminal) {
+  for (const XtermCase& c : kXtermCases) {
+    SCOPED_TRACE(c.what);
+    HandoffRequest request;
+    for (auto& [i, rgb] : c.set) request.colours.colour[i] = rgb;
+    for (int i : c.changed) request.changed[i] = true;
+    if (c.pair_fg >= 0) request.pair = ConsolePair{0x1E, c.pair_fg, c.pair_bg};
+    request.defaults = c.defaults;
+    request.defaults_come_back = c.come_back;
+    TerminalRecord record;
+    for (auto& [i, shown, own] : c.record) record.colour[i] = {true, shown, own};
+    if (c.record_defaults) record.foreground = record.background = {true, c.record_defaults->first, c.record_defaults->second};
+    ColourAnswers answers;
+    for (auto& [i, rgb] : c.answers) answers.colour[i] = rgb;
+    answers.foreground = c.answer_fg;
+    answers.background = c.answer_bg;
+
+    ColourQuestions q = handoff_questions(request, record);
+    std::vector<int> asked;
+    for (int i = 0; i < 16; ++i)
+      if (q.colour[i]) asked.push_back(i);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(q.foreground && q.background, c.ask_defaults);
+
+    Handoff h = colour_handoff(request, record, answers);
+    EXPECT_EQ(h.bytes, c.bytes);
+    TerminalRecord want;
+    for (auto& [i, shown, own] : c.record_after) want.colour[i] = {true, shown, own};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(h.record.colour[i], want.colour[i]) << "colour " << i;
+    EXPECT_EQ(h.record.foreground.set, c.defaults_recorded);
+    EXPECT_EQ(h.record.background.set, c.defaults_recorded);
+  }
+}
+
+TEST(ColourHandoff, DefaultColoursKeepWhatTheTerminalHadBeforeTheFirstPair) {
+  HandoffRequest request;
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.defaults = true;
+  ColourAnswers answers;
+  answers.foreground = kTheme;
+  answers.background = kOther;
+  Handoff first = colour_handoff(request, {}, answers);
+  EXPECT_EQ(first.record.foreground.own, kTheme);
+  EXPECT_EQ(first.record.background.own, kOther);
+  // A second pair: the terminal now shows the first one; its own stay.
+  request.pair = ConsolePair{0x1F, 15, 4};
+  answers.foreground = first.record.foreground.shown;
+  answers.background = first.record.background.shown;
+  Handoff second = colour_handoff(request, first.record, answers);
+  EXPECT_EQ(second.record.foreground.own, kTheme);
+  EXPECT_EQ(second.record.background.own, kOther);
+  request.pair.reset();
+  EXPECT_EQ(colour_handoff(request, second.record, {}).bytes, "\x1b]10;rgb:12/34/56\x1b\\\x1b]11;rgb:99/88/77\x1b\\");
+}
+
+// Every sequence is whole: a terminal shows nothing of them.
+TEST(ColourHandoff, LeavesNothingOnTheScreen) {
+  HandoffRequest request;
+  request.colours.colour[4] = kPurple;
+  request.changed[4] = request.changed[9] = true;
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.defaults = true;
+  TerminalRecord record;
+  record.colour[9] = {true, kOther, std::nullopt};
+  const std::string bytes = colour_handoff(request, record, {}).bytes + question_bytes(handoff_questions(request, {}));
+  ASSERT_NE(bytes.find("\x1b]104;9"), std::string::npos) << "set, given back and asked: all of them";
+  testing::VirtualTerminal vt(3, 20);
+  vt.feed(bytes);
+  EXPECT_EQ(vt.cursor_row(), 0);
+  EXPECT_EQ(vt.cursor_column(), 0);
+  for (int column = 0; column < 20; ++column) EXPECT_EQ(vt.cell(0, column).glyph, U' ') << column;
+}
+
+TEST(ColourHandoff, OnTheLinuxConsole) {
+  struct {
+    const char* what;
+    std::vector<std::pair<int, Rgb>> set;
+    std::vector<int> changed;
+    bool defaults;
+    uint8_t attribute;  // 07h: the console's own colours
+    std::string bytes;
+  } cases[] = {
+      {"nothing changed", {{4, kPurple}}, {}, false, 0x07, ""},
+      {"only the changed colours", {{4, kPurple}, {1, kOther}}, {4}, false, 0x07, "\x1b]P45500aa"},
+      {"a colour back: all reset, the others set again", {{1, kOther}}, {4}, false, 0x07, "\x1b]R\x1b]P1998877"},
+      {"a pair: the current colours stored as the default", {}, {}, true, 0x1E, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
+      {"own colours back: light grey on black stored", {}, {}, true, 0x07, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandoffRequest request;
+    request.protocol = PaletteProtocol::kLinux;
+    for (auto& [i, rgb] : c.set) request.colours.colour[i] = rgb;
+    for (int i : c.changed) request.changed[i] = true;
+    request.defaults = c.defaults;
+    request.pair = console_pair(c.attribute, true);
+    EXPECT_FALSE(handoff_questions(request, {}).any()) << "the console is not asked";
+    EXPECT_EQ(colour_handoff(request, {}, {}).bytes, c.bytes);
+  }
+  HandoffRequest dumb;
+  dumb.protocol = PaletteProtocol::kNone;
+  dumb.changed[4] = dumb.defaults = true;
+  EXPECT_EQ(colour_handoff(dumb, {}, {}).bytes, "");
+}
+
+}  // namespace
+}  // namespace pigmento::terminal
