@@ -50,7 +50,9 @@ class XtermSession {
     std::vector<std::string> env = environment;
     env.push_back("DISPLAY=" + display_);
     xterm_ = spawn(args, env);
-    window_ = trim(xdo("search --sync --pid " + std::to_string(xterm_)));
+    // Only a mapped window can take the focus; keys sent before it has it
+    // would go to the root window under the pointer and be lost.
+    window_ = trim(xdo("search --sync --onlyvisible --pid " + std::to_string(xterm_)));
     if (window_.find('\n') != std::string::npos) window_ = window_.substr(0, window_.find('\n'));
     xdo("windowfocus --sync " + window_);
   }
