@@ -13,7 +13,7 @@ namespace pigmento::terminal::testing {
 
 class XDisplay {
  public:
-  XDisplay() {
+  explicit XDisplay(const std::string& screen = "800x600x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -21,7 +21,7 @@ class XDisplay {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-             "800x600x24", static_cast<char*>(nullptr));
+             screen.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
