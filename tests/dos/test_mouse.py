@@ -202,9 +202,9 @@ class MouseTest(unittest.TestCase):
         self.assertFalse(run.timed_out, "DOSBox hung")
         self.assertEqual(run.file("O.TXT"), TEST + RESET + b"\x1b[46;32m", "green on cyan accepted")
         phases = run.found["phases"]
-        self.assertIn((1, 1), phases, f"no screenshot caught the frame blinked off: {phases}")
         for clicked, beside in phases:
             self.assertEqual(clicked, beside, f"the clicked cell blinks apart from its frame: {phases}")
+        self.assertIn((1, 1), phases, f"no screenshot caught the frame blinked off: {phases}")
         self.same_as_emulated(run, ["x", ("click", "left", 10, 10), "Return"])
 
     def test_right_button_steps_up_and_a_click_on_a_key_name_accepts_with_blink(self):
