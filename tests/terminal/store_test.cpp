@@ -200,7 +200,7 @@ TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
   } cases[] = {
       {"a link to a file it would create", [&] { fs::create_symlink(folder + "/planted", lock); },
        "it is a symbolic link"},
-      {"a folder", [&] { fs::create_directory(lock); }, "the lock"},
+      {"a folder", [&] { fs::create_directory(lock); }, "the lock cannot be opened: Is a directory"},
       {"held by another process", [] {}, "gave up waiting"},
   };
   for (const auto& c : cases) {
