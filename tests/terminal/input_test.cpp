@@ -237,6 +237,8 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   // 17 numbers; CSI 27 ~ without its key; UTF-8 libtermkey would cut
                                   // otherwise (overlong, surrogate).
                                   std::string("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1D"), std::string("\x1b[27;5~"),
+                                  std::string("\x1b[27;5;~"), std::string("\x1b[;u"), std::string("\x1b[u"),
+                                  std::string("\x1b[;5u"),
                                   std::string("\xe0\x9b\x80,D"), std::string("\xed\xa0\x80,D")}) {
     auto events = decode(decoder, junk);
     for (const InputEvent& e : events) EXPECT_NE(e.key.code, 0x4B00) << ::testing::PrintToString(junk);
