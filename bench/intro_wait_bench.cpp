@@ -25,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int WaitMs = 600000;  // ten minutes of virtual time after the intro
+// What the headless host is meant to reach: a test that waits ten virtual
+// minutes costs a fiftieth of a second.
+constexpr double kGoalVirtualSecondsPerCpuSecond = 50000;
 
 struct Run {
   double cpu_s = 0;
@@ -84,6 +87,7 @@ void BM_IntroAndTenMinutesWaiting(benchmark::State& state) {
     state.counters["virtual_s"] = benchmark::Counter(virt, benchmark::Counter::kAvgIterations);
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["virtual_s_per_cpu_s"] = virt / cpu;
+    state.counters["vs_goal"] = virt / cpu / kGoalVirtualSecondsPerCpuSecond;
   }
 }
 
@@ -95,8 +99,9 @@ int main(int argc, char** argv) {
   std::printf(
       "Headless `pigmento` runs: full intro, then %d s of virtual waiting, then Esc.\n"
       "Time per iteration = the child's CPU time (user + system, wait4 rusage);\n"
-      "virtual_s = the report's time_ms; virtual_s_per_cpu_s = their ratio.\n",
-      WaitMs / 1000);
+      "virtual_s = the report's time_ms; virtual_s_per_cpu_s = their ratio;\n"
+      "vs_goal = that ratio over %.0f.\n",
+      WaitMs / 1000, kGoalVirtualSecondsPerCpuSecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

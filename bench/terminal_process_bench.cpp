@@ -2,9 +2,10 @@
 // - a command-line run with standard output to a file, beside `tput setaf 1`
 //   in turn: CPU time (user + system, wait4's rusage) and peak resident set
 //   of each, and their ratios (cpu_vs_tput, rss_vs_tput);
-// - the colour chart open in a pseudo-terminal of 80 x 50, waiting for a
-//   key: the share of one core the process uses over 10 seconds, and the
-//   bytes it sends meanwhile.
+// - the colour chart open in a pseudo-terminal (100 x 60 and 80 x 50),
+//   waiting for a key: the share of one core the process uses over 10
+//   seconds, and the bytes it sends meanwhile beside the bytes of the
+//   changed glyphs alone (the output replayed in libvterm).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -157,25 +159,93 @@ void BM_CommandLineRunBesideTput(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandLineRunBesideTput)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// CPU time of a process so far, in seconds.
+// CPU time of a process so far, in seconds: the scheduler's own account in
+// nanoseconds (/proc/PID/schedstat), not the clock ticks of /proc/PID/stat,
+// which are too coarse for a process that is meant to be nearly idle.
 double cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  stat >> nanoseconds;
+  return nanoseconds / 1e9;
 }
 
-// Reads what the pseudo-terminal shows for `seconds`; returns the bytes.
-size_t drain(int master, double seconds) {
-  size_t total = 0;
+// The terminal the chart draws on, replayed in libvterm: after each
+// synchronized update, the cells that differ from the screen before it are
+// counted by the UTF-8 bytes of their glyphs, the least any encoding of the
+// update must send (the anchor of the bytes per second).
+class ReplayedTerminal {
+ public:
+  ReplayedTerminal(int rows, int columns) : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    shown_ = cells();
+  }
+  ~ReplayedTerminal() { vterm_free(vt_); }
+  ReplayedTerminal(const ReplayedTerminal&) = delete;
+  ReplayedTerminal& operator=(const ReplayedTerminal&) = delete;
+
+  // Bytes as the terminal gets them; returns the changed glyphs' bytes of
+  // the updates they finish.
+  size_t feed(const char* data, size_t size) {
+    static constexpr char kUpdateEnd[] = "\x1b[?2026l";
+    pending_.append(data, size);
+    size_t glyphs = 0, done = 0;
+    for (size_t at; (at = pending_.find(kUpdateEnd, done)) != std::string::npos;) {
+      const size_t end = at + sizeof kUpdateEnd - 1;
+      vterm_input_write(vt_, pending_.data() + done, end - done);
+      done = end;
+      std::vector<Cell> now = cells();
+      for (size_t i = 0; i < now.size(); ++i)
+        if (!(now[i] == shown_[i])) glyphs += utf8_length(now[i].glyph);
+      shown_.swap(now);
+    }
+    pending_.erase(0, done);
+    return glyphs;
+  }
+
+ private:
+  struct Cell {
+    uint32_t glyph;
+    uint8_t fg[3], bg[3];
+    bool operator==(const Cell& o) const {
+      return glyph == o.glyph && std::equal(fg, fg + 3, o.fg) && std::equal(bg, bg + 3, o.bg);
+    }
+  };
+  static size_t utf8_length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+  std::vector<Cell> cells() const {
+    std::vector<Cell> out;
+    out.reserve(size_t(rows_) * size_t(columns_));
+    for (int row = 0; row < rows_; ++row)
+      for (int column = 0; column < columns_; ++column) {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        vterm_screen_convert_color_to_rgb(screen_, &c.fg);
+        vterm_screen_convert_color_to_rgb(screen_, &c.bg);
+        out.push_back(Cell{c.chars[0] != 0 ? c.chars[0] : uint32_t(' '),
+                           {c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue},
+                           {c.bg.rgb.red, c.bg.rgb.green, c.bg.rgb.blue}});
+      }
+    return out;
+  }
+
+  int rows_, columns_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  std::vector<Cell> shown_;
+  std::string pending_;
+};
+
+struct Drained {
+  size_t bytes = 0;   // sent to the terminal
+  size_t glyphs = 0;  // the changed glyphs of the updates in them
+};
+
+// Reads what the pseudo-terminal shows for `seconds`, replaying it.
+Drained drain(int master, double seconds, ReplayedTerminal& terminal) {
+  Drained total;
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   char buffer[65536];
   while (std::chrono::steady_clock::now() < end) {
@@ -184,39 +254,51 @@ size_t drain(int master, double seconds) {
     if (poll(&p, 1, left > 0 ? left : 0) > 0) {
       ssize_t n = read(master, buffer, sizeof buffer);
       if (n <= 0) break;
-      total += size_t(n);
+      total.bytes += size_t(n);
+      total.glyphs += terminal.feed(buffer, size_t(n));
     }
   }
   return total;
 }
 
+// The colour chart waiting for a key in a pseudo-terminal of columns x rows
+// (range 0 and 1), true colour or 256 colours (range 2): the share of one
+// core it takes and the bytes it sends per second, beside the changed glyphs
+// alone (bytes_vs_glyphs).
 void BM_InteractiveWaitingCpuShare(benchmark::State& state) {
   const std::string folder = temporary_folder();
-  double share = 0, bytes_per_second = 0;
+  const int columns = int(state.range(0)), rows = int(state.range(1));
+  const bool true_colour = state.range(2) != 0;
+  double share = 0, bytes_per_second = 0, glyphs_per_second = 0;
   for (auto _ : state) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 50;
+    size.ws_col = uint16_t(columns);
+    size.ws_row = uint16_t(rows);
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
       setenv("TERM", "xterm-256color", 1);
-      setenv("COLORTERM", "truecolor", 1);
+      if (true_colour)
+        setenv("COLORTERM", "truecolor", 1);
+      else
+        unsetenv("COLORTERM");
       setenv("XDG_STATE_HOME", folder.c_str(), 1);
       if (chdir(folder.c_str()) != 0) _exit(127);
       execl(kPigmento, kPigmento, static_cast<char*>(nullptr));
       _exit(127);
     }
-    drain(master, 8.0);  // title page and intro
+    ReplayedTerminal terminal(rows, columns);
+    drain(master, 8.0, terminal);  // title page and intro
     const double window = 10.0;
     double cpu_before = cpu_seconds(pid);
-    size_t sent = drain(master, window);
+    const Drained sent = drain(master, window, terminal);
     double cpu_after = cpu_seconds(pid);
     share = (cpu_after - cpu_before) / window;
-    bytes_per_second = double(sent) / window;
+    bytes_per_second = double(sent.bytes) / window;
+    glyphs_per_second = double(sent.glyphs) / window;
     ssize_t ignored = write(master, "\x1b", 1);  // Esc: cancel
     (void)ignored;
-    drain(master, 1.0);
+    drain(master, 1.0, terminal);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -224,8 +306,16 @@ void BM_InteractiveWaitingCpuShare(benchmark::State& state) {
   }
   state.counters["cpu_share"] = share;
   state.counters["bytes_per_s"] = bytes_per_second;
+  state.counters["glyphs_per_s"] = glyphs_per_second;
+  state.counters["bytes_vs_glyphs"] = glyphs_per_second > 0 ? bytes_per_second / glyphs_per_second : 0;
 }
-BENCHMARK(BM_InteractiveWaitingCpuShare)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_InteractiveWaitingCpuShare)
+    ->ArgNames({"columns", "rows", "truecolour"})
+    ->Args({100, 60, 1})
+    ->Args({100, 60, 0})
+    ->Args({80, 50, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 

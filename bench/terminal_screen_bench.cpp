@@ -29,10 +29,11 @@ struct Totals {
 
 class MeasuringHost : public emu::MachineHost {
  public:
-  explicit MeasuringHost(ColourDepth depth) : depth_(depth) {}
+  explicit MeasuringHost(ColourDepth depth, int columns = 80, int rows = 50)
+      : depth_(depth), columns_(columns), rows_(rows) {}
 
   void vertical_retrace(emu::Machine& m) override {
-    Frame next = pigmento::terminal::frame_of_machine(m, 80, 50);
+    Frame next = pigmento::terminal::frame_of_machine(m, columns_, rows_);
     const Frame* before = shown_ ? &*shown_ : nullptr;
     Totals& t = intro_done_ ? passes_ : intro_;
     t.bytes += pigmento::terminal::render_frame(before, next, depth_).size();
@@ -68,6 +69,7 @@ class MeasuringHost : public emu::MachineHost {
     throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
   }
   ColourDepth depth_;
+  int columns_, rows_;
   std::optional<Frame> shown_;
 };
 
@@ -84,12 +86,13 @@ void run_program(emu::Machine& machine) {
 // The side panel's passes come about every 66 ms.
 constexpr double kPassUs = 66000.0;
 
+// Range: true colour or 256 colours, the terminal's columns and rows.
 void BM_InteractiveScreenBytes(benchmark::State& state) {
   const ColourDepth depth = state.range(0) ? ColourDepth::kTrueColour : ColourDepth::k256;
   MeasuringHost* last = nullptr;
   std::optional<MeasuringHost> host;
   for (auto _ : state) {
-    host.emplace(depth);
+    host.emplace(depth, int(state.range(1)), int(state.range(2)));
     emu::MachineConfig config;
     emu::Machine machine(config);
     machine.set_host(&*host);
@@ -107,8 +110,18 @@ void BM_InteractiveScreenBytes(benchmark::State& state) {
   state.counters["pass_glyphs"] = passes > 0 ? double(last->passes_.glyphs) / passes : 0;
   state.counters["pass_ratio"] =
       last->passes_.minimal ? double(last->passes_.bytes) / double(last->passes_.minimal) : 0;
+  // The anchor of the chart's output: the changed glyphs alone.
+  state.counters["pass_vs_glyphs"] =
+      last->passes_.glyphs ? double(last->passes_.bytes) / double(last->passes_.glyphs) : 0;
 }
-BENCHMARK(BM_InteractiveScreenBytes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InteractiveScreenBytes)
+    ->ArgNames({"truecolour", "columns", "rows"})
+    ->Args({1, 100, 60})
+    ->Args({0, 100, 60})
+    ->Args({1, 80, 50})
+    ->Args({0, 80, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One frame of the chart: build it from the machine and render the update.
 void BM_FrameBuildAndRender(benchmark::State& state) {

@@ -3,7 +3,7 @@
 # program's parameters: colour pairs, '!0' '!1', TT, the BIOS palette as a
 # start for P, and '$FILE' with the files of the current directory.
 
-_pigmento_host_options="-h --help --version --machine --headless --"
+_pigmento_host_options="-h --help --version --machine --reapply --headless --"
 _pigmento_headless_options="--machine --input --keys --report --screenshot --max-ms --"
 
 _pigmento() {
@@ -23,6 +23,9 @@ _pigmento() {
   done
 
   if [[ -z $in_parameters ]]; then
+    # --machine=FILE comes as three words: bash breaks words at "=".
+    [[ $prev == "=" && $COMP_CWORD -ge 2 ]] && prev=${COMP_WORDS[COMP_CWORD - 2]}
+    [[ $cur == "=" ]] && { prev=${COMP_WORDS[COMP_CWORD - 1]}; cur=""; }
     case $prev in
       --machine | --input | --report | --screenshot)
         compopt -o filenames 2>/dev/null
@@ -55,7 +58,7 @@ _pigmento() {
       ;;
     [A-Ha-h][A-P]) COMPREPLY=("$cur" "${cur}B") ;;  # B: blinking
     [A-Ha-h][a-p]) COMPREPLY=("$cur" "${cur}b") ;;
-    [Tt]) COMPREPLY=("${cur}T") ;;
+    [Tt]) COMPREPLY=("$cur$cur") ;;
     [Pp]) COMPREPLY=("${cur}0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63") ;;
     "!"* | "\\!"* | "'!"*) COMPREPLY=("'!0'" "'!1'") ;;
     "\$"* | "\\\$"* | "'\$"*)

@@ -95,6 +95,32 @@ TEST_F(AdapterTest, DisplayStartSplitsIntoStartAddressAndPresetRowScan) {
   }
 }
 
+TEST_F(AdapterTest, ScrollStepsShowOneStepAFrameEvenWhenTheWorkBetweenOutlastsTheRetrace) {
+  // A slow CPU spends part of the frame between two steps: the retrace
+  // (64 us) is long over when the next step comes, but its display has
+  // 14 ms to go. That step must still show in the coming frame.
+  set_text_mode(259);  // 8 scan lines a row
+  set_display_start(400);
+  const auto shows = [&](uint16_t scan_lines, uint64_t work) {
+    const auto view = machine().adapter();
+    EXPECT_EQ(view.shown_start_address, scan_lines / 8 * 80) << "after " << work << " us of work";
+    EXPECT_EQ(view.shown_preset_row_scan, scan_lines % 8) << "after " << work << " us of work";
+  };
+  const uint64_t work_us[] = {0, 40, 63, 64, 1000, 7000, 14000, 10, 14200};
+  uint16_t n = 400;
+  for (uint64_t work : work_us) {
+    const uint64_t frames = machine().frames();
+    // The last step returned as its retrace began; its display begins 64 us on.
+    machine().advance_to(machine().now_us() + work);
+    if (work >= 64) shows(n, work);
+    n = uint16_t(n - 3);
+    step_display_start(n);
+    EXPECT_EQ(machine().frames() - frames, 1u) << "a step after " << work << " us of work lost a frame";
+  }
+  machine().advance_to(machine().now_us() + 64);
+  shows(n, 0);
+}
+
 TEST_F(AdapterTest, DisplayStartOnTheSixteenLineFont) {
   // 25 rows: 16 scan lines a row.
   set_display_start(40);

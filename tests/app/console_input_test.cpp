@@ -1,6 +1,7 @@
 // The console layer's keyboard (extended keys, Ctrl-Break), waits, tones,
 // time of day and random numbers.
 #include "console_fixture.h"
+#include "pc/pc.h"
 
 namespace apptest {
 namespace {
@@ -47,6 +48,29 @@ TEST_F(KeyboardTest, CtrlBreakWithTheCheckOffIsNoKeystroke) {
   machine().press_ctrl_break();
   machine().push_key(0x1E61);
   EXPECT_EQ(read_key(), 'a');
+}
+
+// With the check off DOS's own break sensing is off too, for the program's
+// run only: DOS keeps its BREAK switch after a program ends, so the end
+// puts back what was found, whatever it was.
+TEST_F(KeyboardTest, DosBreakIsOffWhileTheCheckIsOffAndBackAtTheEnd) {
+  for (uint8_t found : {0, 1}) {
+    pc::Regs r;
+    r.ax = 0x3301;
+    r.set_dl(found);
+    pc::interrupt(pc::Vector::Dos, r);
+    set_break_check(false);
+    auto dos_break = [] {
+      pc::Regs q;
+      q.ax = 0x3300;
+      pc::interrupt(pc::Vector::Dos, q);
+      return q.dl();
+    };
+    EXPECT_EQ(dos_break(), 0) << int(found);
+    EXPECT_EQ(exit_status_of([] { end_program(0); }), 0);
+    EXPECT_EQ(dos_break(), found);
+    boot(emu::MachineConfig{});
+  }
 }
 
 TEST_F(KeyboardTest, UpCaseMapsOnlyLowerCaseLetters) {

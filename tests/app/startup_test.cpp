@@ -74,8 +74,9 @@ class ExitTest : public ConsoleTest {
  protected:
   // Start-up as the main sequence leaves it, then the interactive
   // preparation, then what the user changed.
-  void prepare(bool fifty_rows) {
+  void prepare(bool fifty_rows, uint32_t memory = emu::MachineConfig{}.memory) {
     emu::MachineConfig config;
+    config.memory = memory;
     config.rows = fifty_rows ? 50 : 25;
     config.border = 4;
     config.cells.push_back({1, 1, 0x17});
@@ -136,6 +137,38 @@ TEST_F(ExitTest, CancelPutsBackWhatWasFoundAtStart) {
   EXPECT_EQ(view.border, 4);
   EXPECT_TRUE(view.blink);
   EXPECT_EQ(attr_at(80, 25) >> 4, 1) << "cleared in the start-up background";
+}
+
+// A fatal error while the chart is up (here no block for a snapshot) gives
+// the screen back as cancel would before its report: not the 50-row chart
+// with a hidden cursor and the session's palette under a DOS prompt.
+TEST_F(ExitTest, AFatalErrorGivesTheStartScreenBackBeforeItsReport) {
+  prepare(true, 5000);
+  EXPECT_EQ(exit_status_of([] { take_block(8000); }), 203);
+  const auto view = machine().adapter();
+  EXPECT_EQ(view.mode, 3);
+  EXPECT_EQ(view.rows, 25);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(view.palette[i], BiosPalette[i]) << i;
+  EXPECT_EQ(view.border, 4);
+  EXPECT_TRUE(view.blink);
+  EXPECT_EQ(view.cursor_shape, CursorBlock);
+  EXPECT_EQ(row_text(1, 1, 31), "Runtime error 203 at 0000:0005.");
+  EXPECT_EQ(attr_at(1, 1) >> 4, 1) << "on the cleared screen in the start-up background";
+  EXPECT_EQ(row_text(2), std::string(80, ' '));
+  EXPECT_EQ(cursor(), std::make_pair(1, 2));
+}
+
+TEST_F(StartupTest, AFatalErrorOutsideTheInteractiveModeLeavesTheScreen) {
+  emu::MachineConfig config;
+  config.memory = 0;
+  config.border = 6;
+  config.cursor_row = 4;
+  config.cells.push_back({1, 1, 0x1E, 'K'});
+  boot(config);
+  EXPECT_EQ(exit_status_of([] { take_block(16); }), 203);
+  EXPECT_EQ(char_at(1, 1), 'K');
+  EXPECT_EQ(row_text(4, 1, 31), "Runtime error 203 at 0000:0005.");
+  EXPECT_EQ(machine().adapter().border, 6);
 }
 
 TEST_F(StartupTest, WithoutAVgaTheMessageAndARefusal) {

@@ -5,8 +5,8 @@ PROBE.COM and the redirected standard output.
   test_interactive.py [-v]                  the tests
   test_interactive.py --screenshot FILE.png  a picture of the main screen
 
-The script starts itself again under xvfb-run, so that DOSBox's window
-never lands on a real display.
+DOSBox's window goes to a private Xvfb server (xdisplay.py), never to a
+real display.
 """
 import atexit
 import json
@@ -20,44 +20,11 @@ import unittest
 from pathlib import Path
 
 import dosbox
+import xdisplay
+from dosbox_window import type_keys, when_running, window_of
 from cases import DEFAULT_PALETTE, RESET, TEST, Start
 
 REVERSED = list(reversed(DEFAULT_PALETTE))
-
-
-def xdotool(*args) -> str:
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
-
-
-def wait_for(condition, what, seconds=30.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def window_of(process):
-    def find():
-        if process.poll() is not None:
-            raise AssertionError("DOSBox ended before its window came up")
-        found = subprocess.run(["xdotool", "search", "--name", "^DOSBox"], capture_output=True, text=True)
-        return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
-    return wait_for(find, "DOSBox's window")
-
-
-def when_running(window, program="PIGMENTO"):
-    # DOSBox names the running program in its window title.
-    wait_for(lambda: program in xdotool("getwindowname", window), f"{program} to start")
-
-
-def type_keys(window, keys, delay=0.2):
-    xdotool("windowfocus", "--sync", window)
-    for key in keys:
-        xdotool("key", "--clearmodifiers", key)
-        time.sleep(delay)
 
 
 def stack_area():
@@ -232,23 +199,14 @@ def screenshot(path):
     print(f"{path}: {run.captures[-1].stat().st_size} bytes")
 
 
-def missing_tools():
-    for tool in ("xvfb-run", "xdotool"):
-        if shutil.which(tool) is None:
-            return f"{tool} is not installed (tools/install-deps installs it): interactive DOSBox tests skipped"
-    return None
-
-
 if __name__ == "__main__":
-    reason = dosbox.dosbox_missing() or missing_tools()
+    reason = dosbox.dosbox_missing() or xdisplay.missing_tools("xdotool")
     if reason:
         print(reason)
         raise SystemExit(dosbox.SKIP_CODE)
-    if not os.environ.get("PIGMENTO_UNDER_XVFB"):
-        os.environ["PIGMENTO_UNDER_XVFB"] = "1"
-        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
-                               sys.executable, *sys.argv])
-    if len(sys.argv) == 3 and sys.argv[1] == "--screenshot":
-        screenshot(sys.argv[2])
-    else:
-        unittest.main()
+    with xdisplay.private_display():
+        if len(sys.argv) == 3 and sys.argv[1] == "--screenshot":
+            screenshot(sys.argv[2])
+            raise SystemExit(0)
+        passed = unittest.main(exit=False).result.wasSuccessful()
+    raise SystemExit(0 if passed else 1)

@@ -1,4 +1,5 @@
 // DOS files on a host directory: names, handles and DOS error numbers.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "emu_fixture.h"
+#include "pc/emu/dos_paths.h"
 
 namespace emu_test {
 namespace {
@@ -59,8 +61,8 @@ TEST_F(DosFiles, CreateWriteCloseLandsInTheDiskDirectory) {
   EXPECT_FALSE(r.carry());
   EXPECT_EQ(r.ax, 13);
   EXPECT_FALSE(dos(0x3E00, handle).carry());
-  EXPECT_EQ(read_all(root_ / "disk" / "Tools" / "set" / "TINTS.BAT"), "Pigmento HI\r\n")
-      << "existing directories matched without regard to case, the new file upper case";
+  EXPECT_EQ(read_all(root_ / "disk" / "Tools" / "set" / "tints.bat"), "Pigmento HI\r\n")
+      << "existing directories matched without regard to case, the new file named as written";
   EXPECT_TRUE(dos(0x3E00, handle).carry()) << "a closed handle";
   EXPECT_EQ(dos(0x3E00, handle).ax, 6);
 
@@ -68,7 +70,8 @@ TEST_F(DosFiles, CreateWriteCloseLandsInTheDiskDirectory) {
   r = named(0x3C00, "\\tools\\set\\TINTS.bat");
   ASSERT_FALSE(r.carry());
   dos(0x3E00, r.ax);
-  EXPECT_EQ(fs::file_size(root_ / "disk" / "Tools" / "set" / "TINTS.BAT"), 0u);
+  EXPECT_EQ(fs::file_size(root_ / "disk" / "Tools" / "set" / "tints.bat"), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk" / "Tools" / "set"), {}), 1);
 }
 
 TEST_F(DosFiles, RelativeNamesStartAtTheCurrentDirectory) {
@@ -112,10 +115,22 @@ struct ErrorCase {
   uint16_t error;
 };
 
+// Hostile names: each lands on a DOS error and nothing is made outside the
+// drive's root or in place of what a link points to.
 TEST_F(DosFiles, CreateErrorsAreDosNumbers) {
+  const fs::path disk = root_ / "disk";
   fs::create_directories(root_ / "outside");
-  fs::create_directory_symlink(root_ / "outside", root_ / "disk" / "LINK");
+  std::ofstream(root_ / "outside" / "KEEP.BAT") << "theirs";
+  fs::create_directory_symlink(root_ / "outside", disk / "LINK");
+  fs::create_directory_symlink("Tools", disk / "INLINK");              // a link that stays inside
+  fs::create_symlink(root_ / "outside" / "KEEP.BAT", disk / "FILELINK.BAT");
+  fs::create_symlink(root_ / "outside" / "NEW.BAT", disk / "DANGLE.BAT");  // to a file not yet there
+  ASSERT_EQ(::mkfifo((disk / "PIPE.BAT").c_str(), 0644), 0);
+  const std::string outside_path = (root_ / "outside" / "X.BAT").string();
   const ErrorCase cases[] = {
+      {"", 2},                          // empty
+      {"C:", 2},
+      {"C:\\NOWHERE\\X.BAT", 3},        // missing directory
       {"C:\\NOWHERE\\X.BAT", 3},        // missing directory
       {"C:\\TOOLS\\SET\\", 3},          // no file name
       {"C:\\..\\X.BAT", 3},             // above the root
@@ -127,6 +142,21 @@ TEST_F(DosFiles, CreateErrorsAreDosNumbers) {
       {"C:\\BAD?\\X.BAT", 3},
       {"C:\\A.B.C", 2},
       {"1:\\X.BAT", 3},                 // no such drive
+      {"C:..\\X.BAT", 3},               // above the root from the current directory
+      {"\\\\SERVER\\X.BAT", 3},          // an empty part
+      {"/tmp/X.BAT", 3},                // a host path is a path on the drive: no TMP there
+      {"C:\\INLINK\\X.BAT", 3},         // links are not followed, not even inside
+      {"C:\\FILELINK.BAT", 5},          // a link as the file
+      {"C:\\DANGLE.BAT", 5},
+      {"C:\\PIPE.BAT", 5},              // not a regular file
+      {"X.BAT.", 2},                    // a trailing dot makes a second one
+      {"X.BAT ", 2},                    // blanks
+      {"X\x01.BAT", 2},                 // control codes
+      {"X\tY.BAT", 2},
+      {".BASHRC", 2},                   // no name before the dot
+      {"...", 2},
+      {"C:\\TOOLS\\.", 5},              // a directory
+      {"C:\\", 5},
   };
   EXPECT_EQ(m().last_dos_failure().function, 0) << "no call has failed yet";
   for (const ErrorCase& c : cases) {
@@ -141,14 +171,140 @@ TEST_F(DosFiles, CreateErrorsAreDosNumbers) {
     EXPECT_EQ(f.error, c.error) << c.name;
     EXPECT_EQ(f.file_name, c.name);
   }
-  EXPECT_TRUE(fs::is_empty(root_ / "outside")) << "nothing was written outside the disk";
+  // The host's limit on a name's length: 100 box characters are 300 bytes
+  // of UTF-8.
+  const pc::Regs r = named(0x3C00, std::string(100, '\xCD'));
+  EXPECT_EQ(r.ax, 2);
+  EXPECT_EQ(named(0x3C00, outside_path).ax, 3) << outside_path;
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "outside"), {}), 1) << "nothing made outside";
+  EXPECT_EQ(read_all(root_ / "outside" / "KEEP.BAT"), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), {}), 6) << "Tools and the five planted entries";
 }
 
-TEST_F(DosFiles, LongNamePartsAreCutToEightThree) {
-  const pc::Regs r = named(0x3C00, "C:\\SETTINGSFILE.BATCH");
+// DOS keeps its current directory as names; one that holds dots (a machine
+// file can give it) leads nowhere, least of all above the root.
+TEST_F(DosFiles, ACurrentDirectoryOfDotsLeadsNowhere) {
+  for (const char* directory : {"..", ".", "TOOLS\\..", "TOOLS\\..\\.."}) {
+    emu::MachineConfig c;
+    c.directory = directory;
+    boot(c);
+    const pc::Regs r = named(0x3C00, "X.BAT");
+    EXPECT_TRUE(r.carry()) << directory;
+    EXPECT_EQ(r.ax, 3) << directory;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), {}), 1) << "only the disk beside it";
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk"), {}), 1) << "only Tools";
+}
+
+// What reaches the host: the name as written, in UTF-8, an existing entry
+// found without regard to case (that one is overwritten).
+TEST_F(DosFiles, HostNamesKeepTheCaseAndAreUtf8) {
+  struct Case {
+    const char* name;                    // as the program gives it, code page 437
+    std::vector<const char*> existing;   // host entries made first
+    const char* written;                 // the host entry that takes the bytes
+    size_t entries;                      // in the directory afterwards
+  } const cases[] = {
+      {"mytints.bat", {}, "mytints.bat", 1},
+      {"MYTINTS.BAT", {"MyTints.bat"}, "MyTints.bat", 1},
+      {"mytints.bat", {"MYTINTS.BAT", "mytints.bat"}, "mytints.bat", 2},  // the exact spelling first
+      {"MyTints.bat", {"mytints.bat", "MYTINTS.BAT"}, "MYTINTS.BAT", 2},  // else the first in byte order
+      {"averylongname.bat", {}, "averylongname.bat", 1},
+      {"X.", {}, "X", 1},                                                 // DOS's "no extension"
+      {"CAF\x90.BAT", {}, "CAF\u00c9.BAT", 1},
+      {"caf\x82.bat", {"CAF\u00c9.BAT"}, "CAF\u00c9.BAT", 1},
+      {"\x9A" "BER.TXT", {"\u00fcber.txt"}, "\u00fcber.txt", 1},
+      {"\xE4.TXT", {"\u03c3.txt"}, "\u03c3.txt", 1},                     // Greek sigma
+      {"\xE1.TXT", {}, "\u00df.TXT", 1},
+      {"CAF\x90.BAT", {"CAF\x90.BAT"}, "CAF\u00c9.BAT", 2},              // raw bytes are no UTF-8 name
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = root_ / "disk" / ("case" + std::to_string(++n));
+    fs::create_directory(dir);
+    for (const char* e : c.existing) std::ofstream(dir / e) << "old";
+    const pc::Regs r = named(0x3C00, "\\CASE" + std::to_string(n) + "\\" + c.name);
+    ASSERT_FALSE(r.carry()) << c.name << ": error " << r.ax;
+    write(r.ax, "new");
+    dos(0x3E00, r.ax);
+    EXPECT_EQ(read_all(dir / c.written), "new") << c.name;
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir), {})), c.entries) << c.name;
+  }
+}
+
+TEST_F(DosFiles, DeviceNamesInAnyCaseAreDevices) {
+  for (const char* name : {"CON", "nul", "Prn.bat", "C:\\TOOLS\\aux.txt", "clock$", "lpt1.x"}) {
+    const pc::Regs r = named(0x3C00, name);
+    ASSERT_FALSE(r.carry()) << name;
+    write(r.ax, "");
+    dos(0x3E00, r.ax);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk"), {}), 1) << "only Tools";
+  EXPECT_TRUE(fs::is_empty(root_ / "disk" / "Tools" / "set"));
+}
+
+// A race: the name is resolved, then another process swaps a directory on
+// the way for a link out of the drive before the file is made. The file
+// lands in the directory that was resolved, not behind the link.
+TEST_F(DosFiles, ASwappedDirectoryCannotLeadOutOfTheDrive) {
+  const fs::path disk = root_ / "disk";
+  fs::create_directories(root_ / "outside" / "set");
+  emu::DosState state;
+  state.disk = disk.string();
+  state.drive = 2;
+  emu::dos::ResolvedPath path = emu::dos::resolve_path(state, "C:\\TOOLS\\SET\\X.BAT", emu::dos::Want::File);
+  ASSERT_EQ(path.error, 0);
+  fs::rename(disk / "Tools", disk / "Tools.old");
+  fs::create_directory_symlink(root_ / "outside", disk / "Tools");
+  const int fd = path.folder.open_file(path.entry, O_RDWR | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(fs::exists(disk / "Tools.old" / "set" / "X.BAT"));
+  EXPECT_TRUE(fs::is_empty(root_ / "outside" / "set"));
+
+  // Now the link is in place: the walk refuses it.
+  path = emu::dos::resolve_path(state, "C:\\TOOLS\\SET\\X.BAT", emu::dos::Want::File);
+  EXPECT_EQ(path.error, 3);
+}
+
+// The same race one step earlier: between finding a directory's entry and
+// opening it, the entry becomes a link.
+TEST_F(DosFiles, ADirectorySwappedForALinkIsNotEntered) {
+  const fs::path disk = root_ / "disk";
+  fs::create_directories(root_ / "outside");
+  int error = 0;
+  const emu::dos::HostDirectory root = emu::dos::HostDirectory::open(disk.string(), error);
+  ASSERT_TRUE(root.is_open());
+  std::string found;
+  ASSERT_TRUE(root.find("TOOLS", found));
+  EXPECT_EQ(found, "Tools");
+  fs::rename(disk / "Tools", disk / "Tools.old");
+  fs::create_directory_symlink(root_ / "outside", disk / "Tools");
+  const emu::dos::HostDirectory next = root.subdirectory(found, error);
+  EXPECT_FALSE(next.is_open());
+  EXPECT_EQ(emu::dos::error_from_host(error, 3), 3) << "the link is no path";
+}
+
+
+TEST_F(DosFiles, LongNamesAreKeptWhole) {
+  pc::Regs r = named(0x3B00, "\\TOOLS");
   ASSERT_FALSE(r.carry());
+  fs::create_directory(root_ / "disk" / "Tools" / "LongDirectoryName");
+  r = named(0x3C00, "longdirectoryname\\SettingsFile.batch");
+  ASSERT_FALSE(r.carry()) << "error " << r.ax;
   dos(0x3E00, r.ax);
-  EXPECT_TRUE(fs::exists(root_ / "disk" / "SETTINGS.BAT"));
+  EXPECT_TRUE(fs::exists(root_ / "disk" / "Tools" / "LongDirectoryName" / "SettingsFile.batch"));
+  EXPECT_FALSE(fs::exists(root_ / "disk" / "Tools" / "SETTINGS.BAT"));
+
+  // The current directory takes 63 characters at most (its buffer is 64
+  // bytes with the zero): one longer is refused, not cut.
+  const std::string deep(60, 'd');
+  fs::create_directories(root_ / "disk" / "Tools" / deep);
+  EXPECT_EQ(named(0x3B00, deep).ax, 3) << "TOOLS\\ and 60 characters";
+  r = named(0x3B00, "\\" + deep);
+  EXPECT_TRUE(r.carry()) << "no such directory in the root";
+  fs::create_directories(root_ / "disk" / deep);
+  EXPECT_FALSE(named(0x3B00, "\\" + deep).carry()) << "60 characters fit";
 }
 
 TEST_F(DosFiles, ReadOnlyDiskIsWriteProtected) {

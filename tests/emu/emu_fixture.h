@@ -20,6 +20,7 @@ struct RecordingHost : emu::MachineHost {
   int pointer_reads = 0;
   int advances = 0;
   int retraces = 0;
+  int default_palette_loads = 0;
   std::vector<uint8_t> written;
   std::function<void(emu::Machine&)> on_empty;
 
@@ -31,6 +32,7 @@ struct RecordingHost : emu::MachineHost {
   void pointer_read(emu::Machine&) override { ++pointer_reads; }
   void time_advanced(emu::Machine&) override { ++advances; }
   void vertical_retrace(emu::Machine&) override { ++retraces; }
+  void default_palette_loaded(emu::Machine&) override { ++default_palette_loads; }
   void stdout_written(emu::Machine&, const uint8_t* data, size_t count) override {
     written.insert(written.end(), data, data + count);
   }

@@ -68,7 +68,11 @@ TEST_P(ModeSet, HonoursPaletteLoadingAndKeepMemory) {
   pc::poke(pc::TextVideoSegment, 0, 'Q');
   pc::poke(pc::TextVideoSegment, 1, 0x4E);
   EXPECT_EQ(video(0x1200 | (c.loading ? 0 : 1), 0x0031).al(), 0x12);
+  emu_test::RecordingHost host;
+  m().set_host(&host);
   video(c.ax);
+  m().set_host(nullptr);
+  EXPECT_EQ(host.default_palette_loads, c.palette_kept ? 0 : 1) << "the host hears of a default palette loaded";
 
   const auto a = m().adapter();
   const auto back = palette_set();

@@ -52,9 +52,10 @@ TEST(MachineFile, ReadsEveryKey) {
     "cells": [[1, 1, 79], [80, 204, 255, 65]],
     "ansi": false, "stdout": "redirected", "mouse": false, "drive": "a",
     "directory": "TOOLS\\SET", "disk": "/tmp", "read_only": true,
-    "time": "23:59:58.99", "memory": 1024
+    "time": "23:59:58.99", "memory": 1024, "empty_drives": "ab"
   })");
   EXPECT_EQ(c.adapter, MachineConfig::Adapter::Ega);
+  EXPECT_EQ(c.empty_drives, "AB") << "drive letters in upper case";
   EXPECT_EQ(c.mode, 7);
   EXPECT_EQ(c.rows, 50);
   EXPECT_EQ(c.palette[0], 63);
@@ -166,6 +167,8 @@ TEST(MachineFileErrors, NameTheLineOfTheFault) {
       {"{\"read_only\": null}", 1, "\"read_only\" must be true or false"},
       {"{\"time\": \"noon\"}", 1, "\"time\" must be a time of day"},
       {"{\"memory\": 700000}", 1, "\"memory\" must be from 0 to 655360"},
+      {"{\"empty_drives\": \"A:\"}", 1, "\"empty_drives\" must be drive letters"},
+      {"{\"empty_drives\": [\"A\"]}", 1, "\"empty_drives\" must be a string"},
       {"{\n  \"rows\": 25,\n  \"rows\": 50\n}", 3, "key \"rows\" is given twice"},
   };
   for (const auto& c : cases) {
@@ -194,6 +197,7 @@ TEST(MachineFileErrors, TheFirstFaultInFileOrderIsReported) {
 // Texts built to hurt the reader: each is refused quickly, in a message of
 // one short line with nothing a terminal would act on.
 TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
+  using namespace std::string_literals;
   const std::string long_text(100000, 'x');
   const struct {
     const char* name;
@@ -206,8 +210,8 @@ TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
       {"nested under an unknown key", "{\n\"x\": " + std::string(17, '{') + "}", 2, "nest deeper"},
       {"brackets in a string do not nest", "{\"disk\": \"" + std::string(40, '[') + "\", \"rows\": 7}", 1,
        "\"rows\" must be 25 or 50"},
-      {"a NUL and garbage after the object", std::string("{\"border\": 1}\n\0garbage", 24), 2, "a NUL byte"},
-      {"a NUL inside a string", std::string("{\"disk\": \"a\0b\"}", 16), 1, "a NUL byte"},
+      {"a NUL and garbage after the object", "{\"border\": 1}\n\0garbage"s, 2, "a NUL byte"},
+      {"a NUL inside a string", "{\"disk\": \"a\0b\"}"s, 1, "a NUL byte"},
       {"larger than any machine file", "{\"disk\": \"" + std::string(MachineFileMaxBytes, 'a') + "\"}", 0,
        "larger than 4 MiB"},
       {"a long unclosed string", "{\"disk\": \"" + long_text, 1, "missing closing quote"},
@@ -218,6 +222,7 @@ TEST(MachineFileErrors, HostileTextsAreRefusedInAShortPlainMessage) {
        "{\"border\": [" + [] { std::string s; for (int i = 0; i < 200000; ++i) s += "[1],"; return s; }() + "0]}", 1,
        "\"border\" must be an integer from 0 to 255, not [[1],[1],"},
       {"escape sequences in a key", R"({"\u001b[2J\u001b]0;x\u0007": 1})", 1, R"(unknown key "\u001b[2J\u001b]0;x\u0007")"},
+      {"a C1 control (CSI) in a key", "{\"\xc2\x9b" "31m\": 1}", 1, R"(unknown key "\u009b31m")"},
       {"a raw escape sequence", "{\"border\": \x1b[2J}", 1, "<U+001B>"},
       {"bytes that are not UTF-8", "{\"border\": \xff\xfe\x9b}", 1, "\\xFF"},
   };

@@ -55,14 +55,39 @@ TEST(HostOptions, Refused) {
       {{"--report", ""}, "--report needs a non-empty value"},
       {{"--speed", "2"}, "unknown host option --speed"},
       {{"--headless", "--headless"}, "--headless is given twice"},
+      // What a message quotes of the command line, a terminal must not act on.
+      {{"--\x1b[2J"}, "unknown host option --\\x1B[2J"},
+      {{"--max-ms", "\x9b" "1m"}, "not \"\\x9B1m\""},
+      {{"\xff\xfe"}, "parameter \"\\xFF\\xFE\" has a character outside code page 437"},
   };
   for (const auto& c : cases) {
     try {
-      parse(c.args);
+      command_tail(parse(c.args).parameters);
       ADD_FAILURE() << "accepted: " << c.args[0];
     } catch (const OptionError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
+  }
+}
+
+// A machine file is only read: a pipe will do, a device or folder will not.
+TEST(HostCommand, MachineFileFromAPipe) {
+  const struct {
+    const char* machine;  // bash, without single quotes
+    int status;
+    const char* says;
+  } cases[] = {
+      {"<(echo {\\\"memory\\\": 123456})", 0, "\"memory\": 123456"},
+      {"<(head -c 5000000 /dev/zero)", 2, "larger than 4 MiB"},
+      {"/dev/zero", 2, "/dev/zero: is a device, not a file or a pipe"},
+      {"/", 2, "/: is a folder"},
+  };
+  for (const auto& c : cases) {
+    // bash -c SCRIPT PIGMENTO TEXT: the status of pigmento x 10 + whether TEXT was not said.
+    const std::string script = "\"$0\" --headless --machine " + std::string(c.machine) +
+                               " --report /dev/stdout R5 2>&1 | grep -q -F -- \"$1\"; exit $((PIPESTATUS[0] * 10 + $?))";
+    const std::string command = "bash -c '" + script + "' " + PIGMENTO_BINARY + " '" + c.says + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), c.status * 10) << c.machine;
   }
 }
 

@@ -3,6 +3,7 @@
 // adapter, the screen, written files and the exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,54 @@ TEST_F(CommandLineTest, SaveOverwritesAnExistingFile) {
   const Outcome r = run("$TINTS.BAT", json::object(), {{"TINTS.BAT", std::string(300, 'x')}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.file("TINTS.BAT").size(), 79u) << "77 characters and the line end";
+}
+
+// On the Linux drive a saved file is named as written, in UTF-8, and an
+// existing one is found without regard to case.
+TEST_F(CommandLineTest, SaveNamesTheHostFileAsWritten) {
+  const std::string line =
+      "Pigmento R05 P000,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n";
+  struct Case {
+    const char* tail;
+    std::vector<std::pair<std::string, std::string>> existing;
+    const char* file;
+    size_t entries;  // on the disk afterwards
+  } const cases[] = {
+      {"$mytints.bat", {}, "mytints.bat", 1},
+      {"$MYTINTS.BAT", {{"MyTints.bat", "old"}}, "MyTints.bat", 1},
+      {"$averylongname.bat", {}, "averylongname.bat", 1},
+      {"$CAF\u00c9.BAT", {}, "CAF\u00c9.BAT", 1},
+      {"$caf\u00e9.bat", {{"CAF\u00c9.BAT", "old"}}, "CAF\u00c9.BAT", 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.tail, {{"border", 5}}, c.existing);
+    EXPECT_EQ(r.status, 0) << c.tail;
+    EXPECT_EQ(r.file(c.file), line) << c.tail;
+    EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(r.host.disk), {})), c.entries) << c.tail;
+  }
+}
+
+// Names that would lead off the drive end the run with DOS's error, and
+// nothing is written beside the disk.
+TEST_F(CommandLineTest, ASaveOffTheDriveEndsWithARunTimeError) {
+  struct Case {
+    const char* tail;
+    int status;
+  } const cases[] = {
+      {"$..\\X.BAT", 3}, {"$/tmp/X.BAT", 3}, {"$C:\\..\\X.BAT", 3}, {"$X.BAT.", 2}, {"$.PROFILE", 2},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.tail);
+    EXPECT_EQ(r.status, c.status) << c.tail;
+    EXPECT_TRUE(r.screen_has("Runtime error " + std::to_string(c.status) + " at ")) << c.tail;
+    EXPECT_TRUE(std::filesystem::is_empty(r.host.disk)) << c.tail;
+    for (const auto& e : std::filesystem::directory_iterator(r.host.disk.parent_path()))
+      EXPECT_TRUE(e.path() == r.host.disk || e.path().filename() == "host") << c.tail << ": " << e.path();
+  }
+  const Outcome con = run("$con");
+  EXPECT_EQ(con.status, 0) << "CON is the screen";
+  EXPECT_TRUE(con.screen_has("Pigmento R00 P000,001,"));
+  EXPECT_TRUE(std::filesystem::is_empty(con.host.disk));
 }
 
 TEST_F(CommandLineTest, ASaveOntoAWriteProtectedDiskEndsWithRunTimeError150) {

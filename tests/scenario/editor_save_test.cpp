@@ -47,6 +47,14 @@ const SaveCase kSaves[] = {
     {"settings_follow_the_session", {}, {},
      "key Down;key Right;key Alt-B;key PgUp;key Q;key Alt-S;key Enter;text SET;key Enter", "SET.BAT",
      "Pigmento BI !0 R01 P255,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n"},
+    // On the Linux drive the name keeps its case and its length; the
+    // extension the dialogue adds is its own upper-case ".BAT".
+    {"name_keeps_its_case", {}, {}, "key Alt-S;key Enter;text mytints;key Enter", "mytints.BAT",
+     "Pigmento " + kDefaultParams + "\r\n"},
+    {"long_name_is_kept_whole", {}, {}, "key Alt-S;key Enter;text averylongname.bat;key Enter",
+     "averylongname.bat", "Pigmento " + kDefaultParams + "\r\n"},
+    {"existing_file_found_without_regard_to_case", {}, {{"Tints.bat", "old"}},
+     "key Alt-S;key Enter;text TINTS.BAT;key Enter", "Tints.bat", "Pigmento " + kDefaultParams + "\r\n"},
     // A three-digit border makes the parameter part 75 characters, one more
     // than the field: it is kept whole.
     {"line_longer_than_field_is_kept_whole", {{"border", 100}}, {},

@@ -183,17 +183,33 @@ TEST(Selection, AcceptWithoutAnsiDriverShowsTheNoticeAndKeepsTheAdapter) {
   }
 }
 
-// The editors that take a screen snapshot end with run-time error 203 when
-// no memory block is left; the small snapshots fit where the large ones do not.
-TEST(Selection, NoMemoryForASnapshotIsRunTimeError203) {
-  for (const char* key : {"key Alt-T", "key Alt-S"}) {
-    HeadlessRun run = run_events(key, {{"memory", 5000}});
-    ASSERT_EQ(run.end(), "exit") << key << describe(run);
-    EXPECT_EQ(run.exit_status, 203) << key;
-    EXPECT_NE(run.cp437_row(1).find("Runtime error 203 at "), std::string::npos) << describe(run);
+// The chart starts only when the largest screen snapshot (8000 bytes) fits
+// in the free memory; otherwise the start-up code's refusal, with nothing
+// changed: palette loading, mode, cursor shape and screen as found. The
+// command line takes no memory block and runs on any.
+TEST(Selection, WithoutMemoryForTheDialoguesTheChartDoesNotStart) {
+  const nlohmann::json cell = {{1, 1, 0x1E, int('K')}};
+  for (int memory : {0, 5000, 7999}) {
+    HeadlessRun run = run_events("key Alt-S", {{"memory", memory}, {"rows", 50}, {"cells", cell}});
+    ASSERT_EQ(run.end(), "exit") << memory << describe(run);
+    EXPECT_EQ(run.exit_status, 8) << memory;
+    EXPECT_EQ(run.stdout_bytes(), "Not enough memory\r\n") << memory;
+    EXPECT_EQ(adapter(run).at("palette_loading"), true) << memory << ": not switched off";
+    EXPECT_EQ(adapter(run).at("rows"), 50) << memory;
+    EXPECT_EQ(adapter(run).at("cursor_shape"), 0x0607) << memory;
+    EXPECT_EQ(cells(run, 1, 1, 2), "K ") << memory << ": the screen as it was";
+    EXPECT_EQ(run.attribute(1, 1), 0x1E) << memory;
   }
-  HeadlessRun small = run_events("key Alt-R;key Esc;key Alt-P;key Esc", {{"memory", 5000}});
-  EXPECT_EQ(small.end(), "waiting") << describe(small);
+  HeadlessRun enough = run_events("key Alt-T;key Alt-S;key Esc;key Alt-P;key Esc", {{"memory", 8000}});
+  EXPECT_EQ(enough.end(), "waiting") << describe(enough);
+  HeadlessRun command_line = pigmento::test::run_headless([] {
+    HeadlessRequest r;
+    r.parameters = {"R5"};
+    r.machine = nlohmann::json::object({{"memory", 0}});
+    return r;
+  }());
+  EXPECT_EQ(command_line.exit_status, 0) << describe(command_line);
+  EXPECT_EQ(adapter(command_line).at("border"), 5);
 }
 
 // A key typed while the title page slides is the loop's first command.

@@ -5,7 +5,9 @@ text screen taken with QEMU's `screendump`. What the user sees is checked:
 the colours of known text in the picture, after each step of a table.
 
 The guest tells each step's end on its serial port and waits there for the
-word to go on, so every picture is taken at a known point.
+word to go on, so every picture is taken at a known point. The kernel boots
+in the BIOS's text mode and keeps it (its VGA text console is built in), so
+the initramfs needs no modules.
 
 Ends with 77 (CTest's skip) and the reason when QEMU, the kernel, busybox or
 cpio is missing. Environment: PIGMENTO_BINARY, PIGMENTO_VT_WORK (a folder
@@ -45,6 +47,9 @@ STEPS = [
             r"printf '\033[0m\033[H\033[2J\033[2;1HBEFORE'",
             "pigmento " + PALETTE_YELLOW_RED + " BO",
             r"printf '\033[6;1HYELLOW'",
+            # The pair is the console's default colours now: SGR 0 (every
+            # prompt's reset) keeps them.
+            r"printf '\033[0m\033[8;1HDEFAULT'",
         ],
         "cells": [
             # Registers 0 and 7 keep their BIOS values: the console's own
@@ -52,6 +57,7 @@ STEPS = [
             (2, 1, "BEFORE", GREY, BLACK),
             # BO: yellow on blue, and yellow's register now selects DAC 36.
             (6, 1, "YELLOW", RED, BLUE),
+            (8, 1, "DEFAULT", RED, BLUE),
         ],
     },
     {
@@ -68,10 +74,16 @@ STEPS = [
     },
     {
         "name": "reset",
-        "run": ["pigmento TT"],
+        "run": [
+            "pigmento TT",
+            # The console's own default colours are back too.
+            r"printf '\033[0m\033[10;1HOWN'",
+        ],
         "cells": [
             (2, 1, "BEFORE", GREY, BLACK),
             (6, 1, "YELLOW", YELLOW, BLUE),
+            (8, 1, "DEFAULT", YELLOW, BLUE),
+            (10, 1, "OWN", GREY, BLACK),
         ],
     },
 ]
@@ -126,6 +138,8 @@ def init_script():
         "mount -t proc proc /proc",
         "mount -t sysfs sys /sys",
         "mount -t devtmpfs dev /dev",
+        # Kernel messages no longer cut into the markers' lines.
+        "dmesg -n 1",
         "stty -F /dev/ttyS0 raw -echo",
         "export TERM=linux HOME=/root XDG_STATE_HOME=/tmp/state PATH=/bin",
         "mkdir -p /tmp/state /root",
@@ -187,9 +201,14 @@ class Guest:
     def wait_for(self, marker: bytes, guard_s: float) -> bytes:
         """Serial output up to and including the line with `marker`."""
         deadline = time.monotonic() + guard_s
+
         # The whole line: the marker may come in one read and the rest of
         # its line (the step's status) in the next.
-        while marker not in self.buffer or b"\n" not in self.buffer[self.buffer.index(marker):]:
+        def whole_line():
+            at = self.buffer.find(marker)
+            return at >= 0 and self.buffer.find(b"\n", at) >= 0
+
+        while not whole_line():
             left = deadline - time.monotonic()
             if left <= 0 or self.process.poll() is not None:
                 raise AssertionError(f"no {marker!r} from the guest; its serial port said:\n"
@@ -200,8 +219,7 @@ class Guest:
                 self.log.write(chunk)
                 self.log.flush()
                 self.buffer += chunk
-        at = self.buffer.index(marker)
-        end = self.buffer.find(b"\n", at) + 1
+        end = self.buffer.find(b"\n", self.buffer.index(marker)) + 1
         said, self.buffer = self.buffer[:end], self.buffer[end:]
         return said
 

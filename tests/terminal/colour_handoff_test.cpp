@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/terminal/colour_handoff.h"
+#include "virtual_terminal.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -199,6 +200,24 @@ TEST(ColourHandoff, DefaultColoursKeepWhatTheTerminalHadBeforeTheFirstPair) {
   EXPECT_EQ(colour_handoff(request, second.record, {}).bytes, "\x1b]10;rgb:12/34/56\x1b\\\x1b]11;rgb:99/88/77\x1b\\");
 }
 
+// Every sequence is whole: a terminal shows nothing of them.
+TEST(ColourHandoff, LeavesNothingOnTheScreen) {
+  HandoffRequest request;
+  request.colours.colour[4] = kPurple;
+  request.changed[4] = request.changed[9] = true;
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.defaults = true;
+  TerminalRecord record;
+  record.colour[9] = {true, kOther, std::nullopt};
+  const std::string bytes = colour_handoff(request, record, {}).bytes + question_bytes(handoff_questions(request, {}));
+  ASSERT_NE(bytes.find("\x1b]104;9"), std::string::npos) << "set, given back and asked: all of them";
+  testing::VirtualTerminal vt(3, 20);
+  vt.feed(bytes);
+  EXPECT_EQ(vt.cursor_row(), 0);
+  EXPECT_EQ(vt.cursor_column(), 0);
+  for (int column = 0; column < 20; ++column) EXPECT_EQ(vt.cell(0, column).glyph, U' ') << column;
+}
+
 TEST(ColourHandoff, OnTheLinuxConsole) {
   struct {
     const char* what;
@@ -221,7 +240,6 @@ TEST(ColourHandoff, OnTheLinuxConsole) {
     for (auto& [i, rgb] : c.set) request.colours.colour[i] = rgb;
     for (int i : c.changed) request.changed[i] = true;
     request.defaults = c.defaults;
-    request.attribute = c.attribute;
     request.pair = console_pair(c.attribute, true);
     EXPECT_FALSE(handoff_questions(request, {}).any()) << "the console is not asked";
     EXPECT_EQ(colour_handoff(request, {}, {}).bytes, c.bytes);

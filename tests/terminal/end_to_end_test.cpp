@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -209,6 +211,70 @@ TEST_F(PigmentoInTerminal, TheMachineCarriesBorderAndPaletteAndTheTerminalsColou
       << "a register at its default gives the terminal's own colour back: " << read_file(dir + "/blue.reset");
 }
 
+TEST_F(PigmentoInTerminal, TheChosenPairStaysTheDefaultColoursThroughResetsUntilTT) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  const std::string defaults = R"('\033]10;?\007\033]11;?\007')";
+  TmuxSession t(kColumns, kRows,
+                script({"$P BO", "clear", "tput sgr0", ask + " kept " + defaults, "$P TT", ask + " own " + defaults}));
+  ASSERT_TRUE(wait_statuses(6)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>(6, 0)));
+  // tmux does not say the colours it was not given: the pair's are an
+  // xterm's yellow and blue.
+  const std::string kept = read_file(dir + "/kept");
+  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/eeee"), std::string::npos) << "... on blue: " << kept;
+  EXPECT_EQ(read_file(dir + "/own").find("rgb:"), std::string::npos)
+      << "TT gives the pane's own default colours back: " << read_file(dir + "/own");
+}
+
+TEST_F(PigmentoInTerminal, APairAcceptedInTheChartBecomesTheDefaultColours) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  TmuxSession t(kColumns, kRows, script({"$P", ask + R"( kept '\033]10;?\007\033]11;?\007')"}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  t.keys("Right");  // AI: dark grey on black
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("Code = AI") != std::string::npos; }, 10));
+  t.keys("Enter");
+  ASSERT_TRUE(wait_statuses(2)) << t.capture();
+  const std::string kept = read_file(dir + "/kept");
+  EXPECT_NE(kept.find("\x1b]10;rgb:7f7f/7f7f/7f7f"), std::string::npos) << "an xterm's dark grey ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/0000"), std::string::npos) << "... on black: " << kept;
+}
+
+TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaultColours) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  const std::string defaults = R"('\033]10;?\007\033]11;?\007')";
+  TmuxSession t(kColumns, kRows,
+                script({"$P BO TT", ask + " a " + defaults, "$P TT BO", ask + " b " + defaults, "$P TT BO TT",
+                        ask + " c " + defaults}));
+  ASSERT_TRUE(wait_statuses(6)) << t.capture();
+  EXPECT_EQ(read_file(dir + "/a").find("rgb:"), std::string::npos) << "BO TT: the pane's own";
+  EXPECT_NE(read_file(dir + "/b").find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "TT BO: yellow on blue";
+  EXPECT_EQ(read_file(dir + "/c").find("rgb:"), std::string::npos) << "TT BO TT: the pane's own";
+  EXPECT_EQ(machine()["attribute"], 7) << "the shell writes in the terminal's own colours: light grey on black";
+}
+
+// The tmux hook of docs/terminal.md: a new pane gets the kept colours.
+TEST_F(PigmentoInTerminal, TheTmuxHookGivesANewPaneTheKeptColours) {
+  TmuxSession t(kColumns, kRows, script({"$P BO P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"}));
+  ASSERT_TRUE(wait_statuses(1)) << t.capture();
+  const std::string hooked = dir + "/hooked", answers = dir + "/pane";
+  t.tmux("set-hook -g after-split-window " +
+         shell_quote("run-shell \"TERM=tmux XDG_STATE_HOME=" + dir + "/state " + PIGMENTO_BINARY +
+                     " --reapply > #{pane_tty}; touch " + hooked + "\""));
+  // The new pane asks once the hook is done.
+  t.tmux("split-window -d -t run " +
+         shell_quote("until [ -e " + hooked + " ]; do sleep 0.05; done; bash " + PIGMENTO_TEST_DATA +
+                     "/ask_colours.sh " + answers + R"( '\033]4;4;?\007\033]10;?\007\033]11;?\007'; sleep 1000)"));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return read_file(answers).find("\x1b[?") != std::string::npos; }))
+      << read_file(answers);
+  const std::string pane = read_file(answers);
+  // tmux 3.3 leaves the index out of its answer.
+  EXPECT_TRUE(std::regex_search(pane, std::regex("\x1b\\]4;(4;)?rgb:5555/0000/aaaa")))
+      << "register 1's colour: " << pane;
+  EXPECT_NE(pane.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(pane.find("\x1b]11;rgb:5555/0000/aaaa"), std::string::npos) << "... on register 1's blue: " << pane;
+}
+
 TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
   TmuxSession t(kColumns, kRows, script({"$P"}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
@@ -397,8 +463,33 @@ TEST_F(PigmentoWithoutTerminal, ABrokenMachineFileIsKeptAside) {
   const std::string message = err();
   EXPECT_NE(message.find("kept as"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one line: " << message;
-  EXPECT_EQ(read_file(machine_path() + ".invalid"), "{ \"border\": 7,");
   EXPECT_EQ(machine()["border"], 9);
+  // A second bad file is kept beside the first: FILE.<date>-<time>[-N].invalid.
+  std::ofstream(machine_path()) << "{ \"border\": 8,";
+  EXPECT_EQ(run("R9"), 0);
+  std::multiset<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir + "/state/pigmento"))
+    if (entry.path().extension() == ".invalid") kept.insert(read_file(entry.path()));
+  EXPECT_EQ(kept, (std::multiset<std::string>{"{ \"border\": 7,", "{ \"border\": 8,"}));
+}
+
+TEST_F(PigmentoWithoutTerminal, AMachineFileThatCannotBeUsedRefusesTheRun) {
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--machine fifo R9", "fifo: is a FIFO, not a regular file"},
+      {"--machine '' R9", "the machine file's name is empty"},
+      {"--machine /dev/zero R9", "/dev/zero: is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args), 2) << c.args;
+    EXPECT_NE(err().find(c.says), std::string::npos) << err();
+    EXPECT_EQ(out(), "") << "the program did not run";
+  }
+  EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
+  EXPECT_FALSE(fs::exists(dir + "/.lock"));
 }
 
 TEST_F(PigmentoWithoutTerminal, HelpVersionAndBadOptions) {
@@ -412,20 +503,35 @@ TEST_F(PigmentoWithoutTerminal, HelpVersionAndBadOptions) {
   EXPECT_FALSE(fs::exists(machine_path()));
 }
 
+TEST_F(PigmentoWithoutTerminal, ReapplyTakesNoParametersAndWithoutATerminalDoesNothing) {
+  EXPECT_EQ(run("--reapply BO"), 2);
+  EXPECT_NE(err().find("--reapply"), std::string::npos) << err();
+  EXPECT_EQ(run("R7"), 0);
+  const std::string before = read_file(machine_path());
+  EXPECT_EQ(run("--reapply"), 0);
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(read_file(machine_path()), before) << "the machine is not saved";
+}
+
 TEST_F(PigmentoWithoutTerminal, TheSavedBatchFileRunsWithSh) {
-  EXPECT_EQ(run("R12 P1,2,3 '$TINTS.BAT'"), 0);
-  EXPECT_EQ(run("TT"), 0);
-  // `sh TINTS.BAT` runs `Pigmento`: the command beside `pigmento`.
-  fs::path bin = fs::path(PIGMENTO_BINARY).parent_path();
-  ASSERT_TRUE(fs::exists(bin / "Pigmento")) << "the build folder has the Pigmento link";
-  std::string command = "cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin.string()) + ":$PATH XDG_STATE_HOME=" +
-                        shell_quote(dir + "/state") + " sh TINTS.BAT > out 2> err < /dev/null; echo $?";
-  EXPECT_EQ(std::atoi(run_command(command).c_str()), 0) << err();
-  nlohmann::json m = machine();
-  EXPECT_EQ(m["border"], 12);
-  EXPECT_EQ(m["palette"][0], 1);
-  EXPECT_EQ(m["palette"][2], 3);
-  EXPECT_EQ(m["palette"][3], 0);
+  // The file is named as written, so `sh` finds it under that name.
+  for (const std::string name : {"TINTS.BAT", "mytints.bat"}) {
+    EXPECT_EQ(run("R12 P1,2,3 '$" + name + "'"), 0);
+    EXPECT_EQ(run("TT"), 0);
+    // `sh FILE` runs `Pigmento`: the command beside `pigmento`.
+    fs::path bin = fs::path(PIGMENTO_BINARY).parent_path();
+    ASSERT_TRUE(fs::exists(bin / "Pigmento")) << "the build folder has the Pigmento link";
+    std::string command = "cd " + shell_quote(dir) + " && PATH=" + shell_quote(bin.string()) +
+                          ":$PATH XDG_STATE_HOME=" + shell_quote(dir + "/state") + " sh " + name +
+                          " > out 2> err < /dev/null; echo $?";
+    EXPECT_EQ(std::atoi(run_command(command).c_str()), 0) << name << ": " << err();
+    nlohmann::json m = machine();
+    EXPECT_EQ(m["border"], 12) << name;
+    EXPECT_EQ(m["palette"][0], 1) << name;
+    EXPECT_EQ(m["palette"][2], 3) << name;
+    EXPECT_EQ(m["palette"][3], 0) << name;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,51 @@ TEST(Renderer, UpdatesGiveTheSameScreenAsAFullRedraw) {
   }
 }
 
+// The terminal host builds a frame again only where the screen's inputs
+// changed: over random changes of every kind (and blink phases and pointer
+// moves), that frame must be the one built whole, and its update with the
+// changed rows as hint must draw the same screen.
+TEST(Renderer, AFrameUpdatedWhereItChangedIsTheFrameBuiltWhole) {
+  for (ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256}) {
+    std::mt19937 rng(9);
+    FakeScreen s(rng);
+    bool phase = true;
+    ScreenInputs inputs = screen_inputs(s.source, 100, 60, phase);
+    Frame shown = build_frame(s.source, 100, 60, phase);
+    VirtualTerminal vt(60, 100);
+    vt.feed(render_frame(nullptr, shown, depth));
+    std::vector<int> cells;
+    std::vector<bool> rows;
+    int updated = 0;
+    for (int step = 0; step < 400; ++step) {
+      mutate(s, rng);
+      if (step % 7 == 0) phase = !phase;
+      if (step % 5 == 0) {
+        s.source.pointer_column = int(rng() % 81) - 1;
+        s.source.pointer_row = int(rng() % 51) - 1;
+      }
+      ScreenInputs next_inputs = screen_inputs(s.source, 100, 60, phase);
+      const Frame whole = build_frame(s.source, 100, 60, phase);
+      if (changed_cells(inputs, next_inputs, &cells)) {
+        Frame next = shown;
+        update_frame(s.source, phase, cells, next, &rows);
+        ASSERT_EQ(next.cells, whole.cells) << "step " << step;
+        ASSERT_EQ(next.cursor, whole.cursor) << "step " << step;
+        vt.feed(render_frame(shown, next, depth, rows));
+        ++updated;
+      } else {
+        vt.feed(render_frame(&shown, whole, depth));
+      }
+      shown = whole;
+      inputs = std::move(next_inputs);
+      if (step % 50 == 0) expect_shows(vt, shown, depth, "updated where it changed");
+      if (::testing::Test::HasFailure()) return;
+    }
+    expect_shows(vt, shown, depth, "after all updates");
+    EXPECT_GT(updated, 100) << "most changes touch cells only";
+  }
+}
+
 TEST(Renderer, AnUnchangedFrameSendsNothing) {
   std::mt19937 rng(3);
   FakeScreen s(rng);

@@ -3,12 +3,21 @@
 // see half a file however many Pigmentos save at once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "host/terminal/machine_store.h"
 #include "host/terminal/options.h"
@@ -26,7 +35,11 @@ class TempFolder : public ::testing::Test {
     folder = mkdtemp(pattern);
   }
   void TearDown() override { fs::remove_all(folder); }
-  void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+  void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   std::string folder;
 };
 
@@ -70,6 +83,17 @@ TEST(MachinePath, FollowsXdgStateHomeOrHome) {
   }
 }
 
+TEST(MachinePath, WithoutHomeTheUsersOwnHomeFolder) {
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string expected = std::string(user->pw_dir) + "/.local/state/pigmento/machine.json";
+  EnvironmentVariable state("XDG_STATE_HOME", nullptr);
+  for (const char* home : {static_cast<const char*>(nullptr), "", "relative"}) {
+    EnvironmentVariable unset("HOME", home);
+    EXPECT_EQ(default_machine_path(), expected) << (home ? home : "HOME unset");
+  }
+}
+
 TEST_F(TempFolder, AFirstRunStartsFromAFreshPcAndASaveCreatesTheFolders) {
   const std::string path = folder + "/a/b/machine.json";
   LoadedMachine first = load_machine(path);
@@ -100,28 +124,197 @@ TEST_F(TempFolder, AFirstRunStartsFromAFreshPcAndASaveCreatesTheFolders) {
 }
 
 TEST_F(TempFolder, ABrokenFileIsKeptAsideAndTheRunGoesOnFromAFreshPc) {
-  const char* broken[] = {
+  using namespace std::string_literals;
+  const std::string broken[] = {
       "{ \"border\": ",             // cut short
       "not json at all",            //
       "{ \"border\": 1e661 }",      // a number beyond any range
       "{ \"colour\": 3 }",          // no such key
       "{ \"palette\": [1, 2] }",    // too few registers
       "",                           // empty
+      "{\"palette\": " + std::string(50000, '[') + std::string(50000, ']') + "}",  // nested past any use
+      "{\"border\": 1}\0garbage"s,  // a NUL and what follows
   };
-  for (const char* text : broken) {
-    const std::string path = folder + "/machine.json";
+  const std::string path = folder + "/machine.json";
+  std::set<std::string> kept_as;
+  for (const std::string& text : broken) {
     write(path, text);
     LoadedMachine loaded = load_machine(path);
-    EXPECT_TRUE(loaded.fresh) << text;
-    EXPECT_EQ(loaded.config.border, 0) << text;
+    EXPECT_TRUE(loaded.fresh) << text.substr(0, 40);
+    EXPECT_EQ(loaded.refusal, "");
+    EXPECT_EQ(loaded.config.border, 0) << text.substr(0, 40);
     EXPECT_NE(loaded.warning.find(path), std::string::npos) << loaded.warning;
-    EXPECT_NE(loaded.warning.find("kept as " + path + ".invalid"), std::string::npos) << loaded.warning;
     EXPECT_EQ(loaded.warning.find('\n'), std::string::npos) << "one line";
     EXPECT_FALSE(fs::exists(path));
-    std::ifstream aside(path + ".invalid");
-    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, text);
+    // "kept as FILE.<date>-<time>[-N].invalid, starting ..."
+    const size_t at = loaded.warning.find("kept as " + path + ".");
+    ASSERT_NE(at, std::string::npos) << loaded.warning;
+    const std::string aside = loaded.warning.substr(at + 8, loaded.warning.find(", ", at) - at - 8);
+    EXPECT_EQ(aside.substr(aside.size() - 8), ".invalid") << aside;
+    EXPECT_TRUE(kept_as.insert(aside).second) << "a second bad file took the first one's place: " << aside;
+    EXPECT_EQ(read(aside), text) << aside;
   }
+  for (const std::string& aside : kept_as) EXPECT_TRUE(fs::exists(aside)) << "lost: " << aside;
+}
+
+// What stands at the machine file's name and is no regular file is never
+// read, renamed or replaced: the run is refused and it stays as it was.
+TEST_F(TempFolder, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
+  const std::string fifo = folder + "/fifo.json", zero = folder + "/zero.json", dir = folder + "/dir.json",
+                    device = folder + "/device.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  fs::create_directory(dir);
+  std::vector<std::string> places = {fifo, zero, dir};
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) places.push_back(device);  // where allowed
+  for (const std::string& place : places) {
+    SCOPED_TRACE(place);
+    const fs::file_status before = fs::symlink_status(place);
+    LoadedMachine loaded = load_machine(place);
+    EXPECT_NE(loaded.refusal.find(place + ": is a"), std::string::npos) << loaded.refusal;
+    EXPECT_NE(loaded.refusal.find("not a regular file"), std::string::npos) << loaded.refusal;
+    std::string error;
+    EXPECT_FALSE(save_machine(place, emu::MachineConfig{}, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(fs::symlink_status(place).type(), before.type()) << "left as it was";
+    EXPECT_FALSE(fs::exists(place + ".lock")) << "no lock made beside it on loading";
+  }
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().string().find(".invalid"), std::string::npos) << "moved aside: " << entry.path();
+}
+
+// The lock is a regular file of its own, opened without following a link;
+// a lock that cannot be taken stops the run, with a reason, after saying
+// that it waits.
+TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
+  const std::string path = folder + "/machine.json", lock = path + ".lock";
+  std::string error;
+  ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error;
+  int notices[2];
+  ASSERT_EQ(pipe2(notices, O_NONBLOCK), 0);
+  const LockWait brief{std::chrono::milliseconds(0), std::chrono::milliseconds(50), notices[1]};
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    const char* says;
+  } cases[] = {
+      {"a link to a file it would create", [&] { fs::create_symlink(folder + "/planted", lock); },
+       "it is a symbolic link"},
+      {"a folder", [&] { fs::create_directory(lock); }, "the lock"},
+      {"held by another process", [] {}, "gave up waiting"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(lock);
+    c.plant();
+    const int holder = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);  // fails for the others
+    if (holder >= 0) ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    LoadedMachine loaded = load_machine(path, brief);
+    EXPECT_NE(loaded.refusal.find(lock), std::string::npos) << loaded.refusal;
+    EXPECT_NE(loaded.refusal.find(c.says), std::string::npos) << loaded.refusal;
+    EXPECT_FALSE(save_machine(path, emu::MachineConfig{}, &error, brief));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder + "/planted")) << "the link was followed";
+    if (holder >= 0) {
+      char said[512];
+      const ssize_t n = ::read(notices[0], said, sizeof said);
+      EXPECT_NE(std::string(said, size_t(n > 0 ? n : 0)).find("waiting for another process to let go of " + lock),
+                std::string::npos);
+      close(holder);
+    }
+  }
+  close(notices[0]);
+  close(notices[1]);
+  fs::remove_all(lock);
+  EXPECT_FALSE(load_machine(path).fresh) << "the file was left as it was";
+}
+
+// A file that the system will not give now is no bad file: it stays where
+// it is, and the run does not go on without it.
+TEST_F(TempFolder, AFileThatCannotBeReadNowIsLeftWhereItIs) {
+  const std::string path = folder + "/machine.json";
+  const struct {
+    const char* name;
+    std::function<void()> plant;  // makes `path` unreadable
+    rlim_t spare_handles;         // file handles the load may open; 0: as many as it likes
+    const char* says;
+  } cases[] = {
+      {"no file handle left for it", [] {}, 1, "Too many open files"},
+      {"links in a loop",
+       [&] {
+         fs::create_symlink(path + ".b", path + ".a");
+         fs::create_symlink(path + ".a", path + ".b");
+         fs::create_symlink(path + ".a", path);
+       },
+       0, "Too many levels of symbolic links"},
+      {"an I/O error", [&] { fs::create_symlink("/proc/self/mem", path); }, 0, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+    if (c.spare_handles > 0) continue;  // the sanitizers' own checks need file handles
+#endif
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    emu::MachineConfig good;
+    good.border = 12;
+    std::string error;
+    ASSERT_TRUE(save_machine(path, good, &error)) << error;
+    if (c.spare_handles == 0) fs::remove(path);
+    c.plant();
+    const auto before = fs::symlink_status(path).type();
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (c.spare_handles > 0) {
+        const int next = open("/dev/null", O_RDONLY);
+        close(next);
+        const rlimit limit{rlim_t(next) + c.spare_handles, rlim_t(next) + c.spare_handles};
+        setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      const LoadedMachine loaded = load_machine(path);
+      const std::string said = loaded.refusal + "|" + loaded.warning;
+      (void)!::write(pipe_fds[1], said.data(), said.size());
+      _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    close(pipe_fds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.back(), '|') << "refused, no warning: " << said;
+    EXPECT_EQ(fs::symlink_status(path).type(), before) << "left where it is";
+    if (c.spare_handles > 0) EXPECT_EQ(load_machine(path).config.border, 12) << "the good file is still good";
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().string().find(".invalid"), std::string::npos) << "moved aside: " << entry.path();
+  }
+}
+
+TEST_F(TempFolder, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
+  const std::string path = folder + "/machine.json";
+  for (const char* name : {"machine.json.tmp4711", "machine.json.tmp1", "machine.json.tmpX", "other.json.tmp5"})
+    write(folder + "/" + name, "{");
+  write(folder + "/outside", "not to be touched");
+  // A link where this process's own temporary file goes: removed, not followed.
+  fs::create_symlink(folder + "/outside", path + ".tmp" + std::to_string(getpid()));
+  std::string error;
+  ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error;
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"machine.json", "machine.json.lock", "machine.json.tmpX", "other.json.tmp5",
+                                         "outside"}));
+  EXPECT_EQ(read(folder + "/outside"), "not to be touched");
+}
+
+TEST(MachineStore, AnEmptyNameIsRefused) {
+  fs::remove(".lock");
+  EXPECT_NE(load_machine("").refusal, "");
+  std::string error;
+  EXPECT_FALSE(save_machine("", emu::MachineConfig{}, &error));
+  EXPECT_NE(error, "");
+  EXPECT_FALSE(fs::exists(".lock"));
 }
 
 TEST_F(TempFolder, AFolderThatCannotBeMadeIsReportedNotFatal) {

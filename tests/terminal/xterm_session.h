@@ -1,7 +1,7 @@
-// A real xterm for end-to-end runs: a private X server (Xvfb, its display
-// chosen by the server itself), one xterm running a command, keys typed
-// through the X server as a keyboard types them (xdotool), and the screen's
-// text read back through xterm's own print-immediate action.
+// A real xterm for end-to-end runs: a private X server (x_display.h), one
+// xterm running a command, keys typed through the X server as a keyboard
+// types them (xdotool), and the screen's text read back through xterm's own
+// print-immediate action.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tmux_session.h"
+#include "x_display.h"
 
 namespace pigmento::terminal::testing {
 
@@ -33,8 +34,7 @@ class XtermSession {
   // `dir` holds the screen prints.
   XtermSession(const std::string& dir, const std::string& command, const std::vector<std::string>& resources,
                const std::vector<std::string>& environment)
-      : dir_(dir) {
-    start_server();
+      : dir_(dir), server_("1280x1024x24"), display_(server_.name()) {
     if (display_.empty()) return;
     std::vector<std::string> args = {"xterm", "-geometry", "100x60"};
     std::vector<std::string> all = resources;
@@ -50,15 +50,16 @@ class XtermSession {
     std::vector<std::string> env = environment;
     env.push_back("DISPLAY=" + display_);
     xterm_ = spawn(args, env);
-    window_ = trim(xdo("search --sync --pid " + std::to_string(xterm_)));
+    // Only a mapped window can take the focus; keys sent before it has it
+    // would go to the root window under the pointer and be lost.
+    window_ = trim(xdo("search --sync --onlyvisible --pid " + std::to_string(xterm_)));
     if (window_.find('\n') != std::string::npos) window_ = window_.substr(0, window_.find('\n'));
     xdo("windowfocus --sync " + window_);
   }
   ~XtermSession() {
-    for (pid_t pid : {xterm_, server_}) {
-      if (pid <= 0) continue;
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+    if (xterm_ > 0) {
+      kill(xterm_, SIGTERM);
+      waitpid(xterm_, nullptr, 0);
     }
   }
   XtermSession(const XtermSession&) = delete;
@@ -100,7 +101,7 @@ class XtermSession {
     return run_command("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null");
   }
 
-  static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int keep_fd = -1) {
+  static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
     for (const std::string& add : env) {
@@ -119,34 +120,18 @@ class XtermSession {
       dup2(null, 0);
       dup2(null, 1);
       dup2(null, 2);
-      for (int fd = 3; fd < 256; ++fd)
-        if (fd != keep_fd) close(fd);
+      for (int fd = 3; fd < 256; ++fd) close(fd);
       execvpe(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     return pid;
   }
 
-  // Xvfb writes the display it took to -displayfd; -noreset keeps it up
-  // between clients.
-  void start_server() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                     "1280x1024x24"},
-                    {}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-
   std::string dir_;
+  XDisplay server_;
   std::string display_;
   std::string window_;
-  pid_t server_ = -1, xterm_ = -1;
+  pid_t xterm_ = -1;
 };
 
 }  // namespace pigmento::terminal::testing

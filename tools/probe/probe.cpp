@@ -6,6 +6,11 @@
 //                       puts a state into the adapter through the video BIOS
 //                       (blink 1: blinking, loading 1: a mode set loads the
 //                       default palette)
+//   PROBE KEYS w1,w2,...
+//                       puts keystrokes into the keyboard BIOS's buffer
+//                       (INT 16h AH=05h) for the next program: each word is
+//                       the scan code x 256 + the character, in hex (at
+//                       most 15, what the buffer holds)
 //   PROBE STACK FILE bottom,top
 //                       how much of the stack area [bottom, top) of the
 //                       program that ran before in this memory was used:
@@ -23,8 +28,10 @@
 //   mode, rows, cursor (column row, 1-based), attribute (under the cursor)
 //   cursor_shape  BIOS data 40:60h (start line x 256 + end line)
 //   break_flag    1 when BIOS data byte 40:71h bit 7 (Ctrl-Break pressed) is set
-//   memory   KiB of the memory block DOS gave PROBE.COM: the free
-//            conventional memory a program started now finds
+//   dos_break     DOS's BREAK switch (INT 21h AX=3300h): 1 on, 0 off
+//   memory   paragraphs (16 bytes) of the memory block DOS gave PROBE.COM:
+//            what a program started now finds (its environment's copy
+//            taken off the free memory first)
 //   with /S, per screen row: "row N", the 80 attributes in hex, "|" and the
 //   80 characters
 //
@@ -190,8 +197,14 @@ void dump(const char* name, bool screen) {
   line.add("break_flag");
   line.add_number((pc::peek(pc::BiosDataSegment, 0x71) & 0x80) != 0 ? 1 : 0);
   write_line(line);
+  r = {};
+  r.ax = 0x3300;
+  pc::interrupt(pc::Vector::Dos, r);
+  line.add("dos_break");
+  line.add_number(r.dl());
+  write_line(line);
   line.add("memory");
-  line.add_number(uint16_t(memory_at_start / 64));
+  line.add_number(memory_at_start);
   write_line(line);
   if (screen) dump_screen(line);
   close_file();
@@ -229,6 +242,31 @@ void set_state(const char* list) {
   r.ax = uint16_t(0x1200 | (values[18] ? 0 : 1));
   r.bx = 0x31;
   pc::interrupt(pc::Vector::Video, r);
+}
+
+// "w1,w2,..." in hex; ends with status 2 on a word the buffer did not take.
+void store_keys(const char* list) {
+  uint16_t word = 0;
+  bool any = false;
+  for (;; ++list) {
+    const char ch = *list;
+    const int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (digit >= 0) {
+      word = uint16_t(word * 16 + digit);
+      any = true;
+      continue;
+    }
+    if (any) {
+      pc::Regs r;
+      r.ax = 0x0500;
+      r.cx = word;
+      pc::interrupt(pc::Vector::Keyboard, r);
+      if (r.al() != 0) pc::end_program(2);  // the buffer is full
+    }
+    word = 0;
+    any = false;
+    if (ch == 0) return;
+  }
 }
 
 extern "C" char __bss_end[];
@@ -284,6 +322,8 @@ extern "C" uint8_t dos_main() {
   read_tail();
   if (tail[0] == 'S' && tail[1] == 'E' && tail[2] == 'T' && tail[3] == ' ') {
     set_state(tail + 4);
+  } else if (tail[0] == 'K' && tail[1] == 'E' && tail[2] == 'Y' && tail[3] == 'S' && tail[4] == ' ') {
+    store_keys(tail + 5);
   } else if (tail[0] == 'S' && tail[1] == 'T' && tail[2] == 'A' && tail[3] == 'C' && tail[4] == 'K' &&
              tail[5] == ' ') {
     measure_stack(tail + 6);

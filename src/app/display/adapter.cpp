@@ -108,13 +108,11 @@ void set_screen_refresh(uint8_t on) {
   video(r);
 }
 
-void set_display_start(uint16_t scan_lines) {
-  const uint16_t port = pc::peek_word(pc::BiosDataSegment, BiosCrtcPort);
-  const uint16_t status = uint16_t(port + InputStatusOffset);
-  // Start at the end of a retrace: the start address is taken in the
-  // displayed part of the frame, the preset row scan in the next retrace.
-  wait_retrace(status, true);
-  wait_retrace(status, false);
+namespace {
+
+// Writes the start address at once and the preset row scan in the retrace
+// that follows; returns at the start of that retrace.
+void write_display_start(uint16_t port, uint16_t status, uint16_t scan_lines) {
   uint16_t height = pc::peek_word(pc::BiosDataSegment, BiosCharHeight);
   if (height == 0) height = 16;
   const uint16_t rows = uint16_t(scan_lines / height);
@@ -124,6 +122,31 @@ void set_display_start(uint16_t scan_lines) {
   crtc_write(port, CrtcStartHigh, uint8_t(start >> 8));
   wait_retrace(status, true);
   crtc_write(port, CrtcPresetRowScan, uint8_t(lines));
+}
+
+uint16_t crtc_port() { return pc::peek_word(pc::BiosDataSegment, BiosCrtcPort); }
+
+}  // namespace
+
+void set_display_start(uint16_t scan_lines) {
+  const uint16_t port = crtc_port();
+  const uint16_t status = uint16_t(port + InputStatusOffset);
+  // Start at the end of a retrace: the start address is taken in the
+  // displayed part of the frame, the preset row scan in the next retrace.
+  wait_retrace(status, true);
+  wait_retrace(status, false);
+  write_display_start(port, status, scan_lines);
+}
+
+void step_display_start(uint16_t scan_lines) {
+  const uint16_t port = crtc_port();
+  const uint16_t status = uint16_t(port + InputStatusOffset);
+  // The last step returned at the start of a retrace. Work that outlasted
+  // that retrace (a slow CPU) finds the next frame's display under way: the
+  // start address can still be written for the coming retrace, and waiting
+  // for the retrace to begin first would show the last step a second frame.
+  wait_retrace(status, false);
+  write_display_start(port, status, scan_lines);
 }
 
 }  // namespace app

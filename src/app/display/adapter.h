@@ -18,5 +18,8 @@ void set_cursor_shape(uint16_t shape);
 void set_palette_loading(uint8_t disable);
 void set_screen_refresh(uint8_t on);
 void set_display_start(uint16_t scan_lines);
+// The next step of a scroll that moves one step a frame: called again at
+// most a frame after the last step returned, it shows each step one frame.
+void step_display_start(uint16_t scan_lines);
 
 }  // namespace app

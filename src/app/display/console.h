@@ -54,6 +54,9 @@ TextAttribute startup_attribute();
 bool key_pressed();
 uint8_t read_key();
 uint8_t up_case(uint8_t ch);
+// Off: Ctrl-Break and Ctrl-C end nothing, neither here nor in DOS (its
+// BREAK is off until the program ends, its Ctrl-C handler goes on with
+// the call); on again only for this layer's own check.
 void set_break_check(bool on);
 
 // Time and sound.
@@ -86,11 +89,20 @@ uint8_t io_result();
 // with run-time error 203.
 uint16_t take_block(uint16_t size);
 void give_back_block(uint16_t segment, uint16_t size);
+// True when a block of `size` bytes could be taken now; nothing is taken.
+bool block_available(uint16_t size);
+// From now on a failing drive (no disk, write-protected) fails the DOS
+// call, and the I/O result says why, instead of DOS asking "Abort, Retry,
+// Fail?" over the screen; DOS gives its own handling back at the end.
+void fail_critical_errors();
 
 // Ends the program with the run-time error report on the console: "Runtime
 // error N at 0000:LLLL." and N as exit status. LLLL (hex) names the console
 // operation that failed (see FaultSite in console_state.h), 0 for others.
 [[noreturn]] void runtime_error(uint8_t number, uint16_t location = 0);
+// What a fatal end does before its report: a mode that changed the screen
+// registers how to give it back; nullptr for nothing. Used once.
+void on_fatal_end(void (*give_back)());
 
 // Ends the program; screen, palette and modes stay as they are.
 [[noreturn]] void end_program(uint8_t code);
@@ -100,5 +112,6 @@ void give_back_block(uint16_t segment, uint16_t size);
 // driver) from an orderly end by them.
 inline constexpr uint8_t ExitOrderly = 0;
 inline constexpr uint8_t ExitRefused = 1;
+inline constexpr uint8_t ExitNoMemory = 8;  // DOS's "insufficient memory", as the start-up code ends
 
 }  // namespace app

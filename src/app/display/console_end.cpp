@@ -1,5 +1,6 @@
 // Program end, plain and with the run-time error report.
 #include "app/display/console.h"
+#include "app/display/console_state.h"
 #include "pc/pc.h"
 
 namespace app {
@@ -19,7 +20,14 @@ void append_hex4(Text& text, uint16_t value) {
 
 }  // namespace
 
+void on_fatal_end(void (*give_back)()) { console_state.fatal_give_back = give_back; }
+
 void runtime_error(uint8_t number, uint16_t location) {
+  // Taken off first: a failure while giving the screen back ends plainly.
+  if (void (*give_back)() = console_state.fatal_give_back) {
+    console_state.fatal_give_back = nullptr;
+    give_back();
+  }
   Text report("Runtime error ");
   append_decimal(report, number);
   report.append(" at ");
@@ -33,6 +41,9 @@ void runtime_error(uint8_t number, uint16_t location) {
   end_program(number);
 }
 
-void end_program(uint8_t code) { pc::end_program(code); }
+void end_program(uint8_t code) {
+  give_back_dos_breaks();
+  pc::end_program(code);
+}
 
 }  // namespace app

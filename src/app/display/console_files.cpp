@@ -20,7 +20,20 @@ constexpr uint16_t FirstCriticalError = 19;  // DOS: write-protected disk
 constexpr uint16_t LastCriticalError = 31;   // DOS: general failure
 constexpr uint8_t FirstCriticalResult = 150;
 
+constexpr uint16_t FailedByHandler = 83;  // the critical-error handler failed the call
+
+// After a failed critical error DOS says only 83; its extended error names
+// the critical error itself (21 drive not ready, ...).
+uint16_t extended_error() {
+  pc::Regs r;
+  r.ax = 0x5900;  // INT 21h AH=59h, BX=0: extended error -> AX
+  r.bx = 0;
+  pc::interrupt(pc::Vector::Dos, r);
+  return r.ax;
+}
+
 uint8_t result_of_dos_error(uint16_t error) {
+  if (error == FailedByHandler) error = extended_error();
   if (error >= FirstCriticalError && error <= LastCriticalError)
     return uint8_t(error - FirstCriticalError + FirstCriticalResult);
   return uint8_t(error);

@@ -77,6 +77,9 @@ uint8_t read_key() {
 
 uint8_t up_case(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? uint8_t(ch - 32) : ch; }
 
-void set_break_check(bool on) { console_state.break_check = on; }
+void set_break_check(bool on) {
+  console_state.break_check = on;
+  if (!on) quiet_dos_breaks();
+}
 
 }  // namespace app

@@ -23,6 +23,14 @@ uint16_t take_block(uint16_t size) {
   return r.ax;
 }
 
+bool block_available(uint16_t size) {
+  pc::Regs r;
+  r.ax = 0x4800;  // more than DOS ever has: it fails and says the largest block in BX
+  r.bx = 0xFFFF;
+  pc::interrupt(pc::Vector::Dos, r);
+  return r.carry() && r.ax == 8 && r.bx >= paragraphs(size);
+}
+
 void give_back_block(uint16_t segment, uint16_t /*size*/) {
   pc::Regs r;
   r.ax = 0x4900;  // INT 21h AH=49h: free the block at ES

@@ -23,6 +23,9 @@ struct ConsoleState {
   bool file_open;
   uint16_t file_handle;
   uint8_t io_result;                // first error since io_result() was last read
+  void (*fatal_give_back)();        // run before a run-time error's report
+  bool dos_break_taken;             // DOS's BREAK switched off by quiet_dos_breaks ...
+  uint8_t dos_break_found;          // ... and what it was
 };
 
 extern ConsoleState console_state;
@@ -36,6 +39,10 @@ uint8_t screen_columns();
 uint16_t video_segment();
 // The whole screen becomes the window and the cursor goes to its top-left.
 void window_to_whole_screen();
+// DOS's BREAK off and its Ctrl-C handler one that goes on (set_break_check);
+// BREAK back as found (end_program).
+void quiet_dos_breaks();
+void give_back_dos_breaks();
 
 // The console operations that can end the program with a run-time error,
 // given as the location in its report ("Runtime error N at 0000:00LL.").

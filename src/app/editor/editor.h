@@ -33,6 +33,9 @@ void show_editing_help();
 void draw_dialogue_frame();
 
 // Palette, border, reset.
+// The whole 80 x 50 screen: the most memory a command takes at once (one
+// snapshot at a time).
+inline constexpr uint16_t LargestSnapshot = 8000;
 uint16_t save_screen(uint16_t size);
 void restore_screen(uint16_t block, uint16_t size);
 void edit_palette();

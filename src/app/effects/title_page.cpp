@@ -75,11 +75,12 @@ void draw_title_page() {
 void intro_scroll() {
   set_display_start(IntroStart);
   set_screen_refresh(1);
-  // One scan line per frame: set_display_start waits for the retrace. The
+  // One scan line per frame: each step waits for the retrace, and a step
+  // whose work outlasted the retrace still shows in the next frame. The
   // first step shows 400 a second time, so the page stands for a frame.
   for (int16_t n = IntroStart; n >= 0; --n) {
     roll_logo_band();
-    set_display_start(uint16_t(n));
+    step_display_start(uint16_t(n));
     roll_lower_band();
     // A key ends the slide at once; the key stays for the selection loop.
     if (key_pressed()) {

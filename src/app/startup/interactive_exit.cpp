@@ -40,7 +40,23 @@ constexpr StoredText ClosingTexts[ClosingLast + 1] = {
     StoredText(),  // 12: empty
 };
 
+// The palette, border, blink and background found at start.
+void put_back_start_settings() {
+  AppState& s = app_state;
+  s.startup_palette[16] = s.startup_border;
+  write_palette_set(s.startup_palette);
+  set_blink(s.startup_blink);
+  set_text_background(s.startup_background);
+}
+
 }  // namespace
+
+void give_back_start_screen() {
+  set_text_mode(app_state.startup_mode);
+  put_back_start_settings();
+  clear_window();
+  set_cursor_shape(CursorBlock);
+}
 
 void finish_interactive() {
   AppState& s = app_state;
@@ -52,10 +68,7 @@ void finish_interactive() {
 
   set_text_mode(s.startup_mode);
   if (s.last_key == CancelKey) {
-    s.startup_palette[16] = s.startup_border;
-    write_palette_set(s.startup_palette);
-    set_blink(s.startup_blink);
-    set_text_background(s.startup_background);
+    put_back_start_settings();
   } else {
     s.palette[16] = s.border;
     write_palette_set(s.palette);

@@ -13,6 +13,7 @@ namespace app {
 void init_interactive() {
   AppState& s = app_state;
   set_break_check(false);
+  fail_critical_errors();
   read_startup_colours(s.foreground, s.background);
   s.startup_background = s.background;
   s.blink_on = read_blink_state();
@@ -24,6 +25,7 @@ void init_interactive() {
   for (uint8_t k = 1; k <= 16; ++k) s.modify_keys.append(uint8_t(s.modify_keys.at(k) - 'A' + 1));
   s.startup_palette = s.palette;
   s.startup_border = s.border;
+  on_fatal_end(give_back_start_screen);
   set_text_mode(259);
   set_screen_refresh(0);
   draw_title_page();

@@ -20,6 +20,7 @@ void program_main() {
   reset_console_state();
 
   start_console();
+  if (parameter_count() == 0) require_dialogue_memory();
   require_vga();
   seed_random_from_clock();
   set_palette_loading(1);
@@ -56,6 +57,14 @@ void require_vga() {
   write_line();
   write_line();
   end_program(ExitRefused);
+}
+
+void require_dialogue_memory() {
+  if (block_available(LargestSnapshot)) return;
+  // The start-up code's own refusal, word for word: to the user the
+  // program does not fit, whichever part of it is missing.
+  dos_write(Text("Not enough memory\r\n"));
+  end_program(ExitNoMemory);
 }
 
 void read_startup_colours(uint8_t& fg, uint8_t& bg) {

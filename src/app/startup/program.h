@@ -10,10 +10,16 @@ namespace app {
 void program_main();
 
 void require_vga();
+// Returns only when the memory the interactive mode's dialogues take is
+// free; otherwise "Not enough memory" and the end, with nothing changed.
+void require_dialogue_memory();
 void read_startup_colours(uint8_t& fg, uint8_t& bg);
 void init_interactive();
 void run_interactive(Text& sequence);
 [[noreturn]] void finish_interactive();
+// For a fatal end during the interactive mode: the start-up mode, adapter
+// settings and cursor back, the screen cleared, as cancel leaves them.
+void give_back_start_screen();
 void run_command_line();
 
 }  // namespace app

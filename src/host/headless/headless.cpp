@@ -71,7 +71,7 @@ Options parse_options(const std::vector<std::string>& args) {
       headless_seen = true;
       continue;
     }
-    if (!takes_value(a)) throw OptionError("unknown host option " + a);
+    if (!takes_value(a)) throw OptionError("unknown host option " + emu::message_text(a));
     if (i + 1 >= args.size()) throw OptionError(a + " needs a value");
     const std::string& value = args[++i];
     std::optional<std::string>* slot = a == "--machine"    ? &o.machine
@@ -93,7 +93,7 @@ Options parse_options(const std::vector<std::string>& args) {
         if (c < '0' || c > '9') ok = false;
         else ms = ms * 10 + uint64_t(c - '0');
       }
-      if (!ok || ms > kMaxMaxMs) throw OptionError("--max-ms takes a number of milliseconds, not \"" + value + "\"");
+      if (!ok || ms > kMaxMaxMs) throw OptionError("--max-ms takes a number of milliseconds, not \"" + emu::message_text(value) + "\"");
       o.max_ms = ms;
     }
   }
@@ -184,7 +184,8 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
     input.command_tail = command_tail(options.parameters);
     input.max_ms = options.max_ms;
     if (options.machine) {
-      const std::string text = emu::read_machine_file(*options.machine);
+      // Only read, never kept: a pipe will do (--machine <(jq .machine out.json)).
+      const std::string text = emu::read_machine_file(*options.machine, emu::MachineFileSource::FileOrPipe);
       input.machine = emu::parse_machine_file(text, *options.machine);
       std::error_code ec;
       if (!std::filesystem::is_directory(input.machine.disk, ec)) {

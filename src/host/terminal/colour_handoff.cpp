@@ -13,15 +13,6 @@ namespace {
 // Adapter colour 0-7 to ANSI colour 0-7 (and back: the map is its own inverse).
 constexpr int kColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// What an xterm shows for the 16 ANSI colours out of the box: the guess for
-// a terminal that does not say (tmux tells only the colours set in it).
-constexpr Rgb kXtermColours[16] = {
-    {0x00, 0x00, 0x00}, {0xcd, 0x00, 0x00}, {0x00, 0xcd, 0x00}, {0xcd, 0xcd, 0x00},
-    {0x00, 0x00, 0xee}, {0xcd, 0x00, 0xcd}, {0x00, 0xcd, 0xcd}, {0xe5, 0xe5, 0xe5},
-    {0x7f, 0x7f, 0x7f}, {0xff, 0x00, 0x00}, {0x00, 0xff, 0x00}, {0xff, 0xff, 0x00},
-    {0x5c, 0x5c, 0xff}, {0xff, 0x00, 0xff}, {0x00, 0xff, 0xff}, {0xff, 0xff, 0xff},
-};
-
 // Light grey on black, as the Linux console's own default colours.
 constexpr std::string_view kLinuxOwnColours = "\x1b[0;37;40m";
 
@@ -170,14 +161,16 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
     return result;
   }
   // Set only where they can be given back: the terminal said what it had,
-  // Pigmento set them already, or it takes OSC 110/111.
+  // Pigmento set them already, or it takes OSC 110/111. A colour the
+  // terminal does not say (tmux tells only those set in it) is taken as an
+  // xterm shows it.
   const bool can_give_back = request.defaults_come_back || (answers.foreground && answers.background) ||
                              (record.foreground.set && record.background.set);
   if (!can_give_back) return result;
   const int fg = request.pair->foreground, bg = request.pair->background;
-  set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(kXtermColours[fg]),
+  set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(colour_of_256(fg)),
               answers.foreground);
-  set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(kXtermColours[bg]),
+  set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(colour_of_256(bg)),
               answers.background);
   return result;
 }

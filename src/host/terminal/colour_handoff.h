@@ -71,7 +71,6 @@ struct HandoffRequest {
   bool changed[16] = {};         // the ANSI colours the run changed (all of them: re-apply)
   bool defaults = false;         // the run handed colours to the ANSI driver or gave them back
   std::optional<ConsolePair> pair;  // the ANSI driver's colours now
-  uint8_t attribute = 0x07;      // ... as an attribute (the Linux console sets it)
   bool defaults_come_back = true;   // default_colours_come_back
 };
 

@@ -65,6 +65,8 @@ enum class ColourDepth { kTrueColour, k256 };
 // The nearest of the 256 colours of the xterm palette (16 system colours
 // left out: the user's theme moves them).
 int nearest_256(Rgb colour);
+// Colour `index` of the xterm palette; 0-15 as an xterm shows them out of
+// the box (a theme may show others).
 Rgb colour_of_256(int index);
 
 // SGR for a foreground or background colour at the given depth.

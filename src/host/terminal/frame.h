@@ -41,6 +41,10 @@ struct Frame {
 // resize) every cell is drawn. Nothing to change: an empty string. Only
 // changed cells are sent; the renderer keeps no state of its own.
 std::string render_frame(const Frame* previous, const Frame& next, ColourDepth depth);
+// The same bytes, where the caller knows that rows not set in `changed_rows`
+// (one flag per row) are alike in both frames: those are not compared.
+std::string render_frame(const Frame& previous, const Frame& next, ColourDepth depth,
+                         const std::vector<bool>& changed_rows);
 
 // What sending each run of changed cells costs when done plainly: a cursor
 // move to the run, the colours of its first cell and of each cell whose

@@ -134,35 +134,26 @@ bool TerminalHost::offer_key(emu::Machine& machine) {
   return true;
 }
 
-// Everything a frame is built from, as bytes: the visible text, the
-// adapter's registers and DAC, the cursor, the blink phase, the size.
-void screen_inputs(const emu::Machine& machine, int columns, int rows, std::vector<uint8_t>& out) {
-  const emu::Machine::AdapterView a = machine.adapter();
-  const uint8_t* text = machine.text_memory();
-  const size_t start = (size_t(a.shown_start_address) * 2) & 0x7FFF;
-  const size_t length = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
-  out.resize(length);
-  const size_t first = std::min(length, 0x8000 - start);  // text memory wraps at 32 KiB
-  std::copy(text + start, text + start + first, out.begin());
-  std::copy(text, text + (length - first), out.begin() + ptrdiff_t(first));
-  out.insert(out.end(), a.palette, a.palette + 16);
-  out.insert(out.end(), machine.dac(), machine.dac() + 768);
-  auto [column, row] = machine.cursor();
-  const emu::Machine::Pointer p = machine.pointer();
-  const int pointer = machine.pointer_visible() ? (p.y / 8) * kScreenColumns + p.x / 8 : -1;
-  const int fields[] = {pointer, a.border, a.blink, a.refresh, a.shown_start_address, a.rows, a.cursor_shape, a.char_height,
-                        column, row, columns, rows, int((machine.frames() / kBlinkHalfPeriodFrames) % 2)};
-  for (int f : fields)
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(f >> shift));
-}
-
 void TerminalHost::render(emu::Machine& machine) {
   if (session_ == nullptr || in_hook_) return;
-  screen_inputs(machine, columns_, rows_, next_from_);
-  if (have_shown_ && next_from_ == shown_from_) return;
-  shown_from_.swap(next_from_);
-  Frame frame = frame_of_machine(machine, columns_, rows_);
-  std::string bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
+  bool blink_visible = true;
+  const ScreenSource source = screen_of_machine(machine, &blink_visible);
+  ScreenInputs inputs = screen_inputs(source, columns_, rows_, blink_visible);
+  if (have_shown_ && inputs == shown_from_) return;
+  // Only the cells that changed are built again, and only their rows
+  // compared; a change of the palette, the border, the display start or the
+  // size builds the whole frame.
+  Frame frame;
+  std::string bytes;
+  if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
+    frame = shown_;
+    update_frame(source, blink_visible, changed_, frame, &changed_rows_);
+    bytes = render_frame(shown_, frame, depth_, changed_rows_);
+  } else {
+    frame = build_frame(source, columns_, rows_, blink_visible);
+    bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
+  }
+  shown_from_ = std::move(inputs);
   if (!bytes.empty()) {
     session_->write_all(bytes);
     screen_bytes_ += bytes.size();
@@ -277,11 +268,11 @@ void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t cou
   }
 }
 
-Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
+ScreenSource screen_of_machine(const emu::Machine& machine, bool* blink_visible) {
   const emu::Machine::AdapterView a = machine.adapter();
   ScreenSource s;
   s.text_memory = machine.text_memory();
-  s.palette = a.palette;
+  s.palette = machine.palette_registers();
   s.dac = machine.dac();
   s.border = a.border;
   s.blink = a.blink;
@@ -298,8 +289,14 @@ Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
     s.pointer_column = p.x / 8;  // 8 driver units to a cell
     s.pointer_row = p.y / 8;
   }
-  bool blink_visible = (machine.frames() / kBlinkHalfPeriodFrames) % 2 == 0;
-  return build_frame(s, columns, rows, blink_visible);
+  *blink_visible = (machine.frames() / kBlinkHalfPeriodFrames) % 2 == 0;
+  return s;
+}
+
+Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
+  bool blink_visible = true;
+  const ScreenSource source = screen_of_machine(machine, &blink_visible);
+  return build_frame(source, columns, rows, blink_visible);
 }
 
 }  // namespace pigmento::terminal

@@ -14,6 +14,7 @@
 
 #include "host/terminal/frame.h"
 #include "host/terminal/input.h"
+#include "host/terminal/screen.h"
 #include "host/terminal/tty.h"
 #include "pc/emu/machine.h"
 
@@ -84,9 +85,10 @@ class TerminalHost : public emu::MachineHost {
   Frame shown_;
   bool have_shown_ = false;
   // What the shown frame was built from: when nothing of it changed, no
-  // frame is built at all.
-  std::vector<uint8_t> shown_from_;
-  std::vector<uint8_t> next_from_;
+  // frame is built at all, and otherwise only what changed.
+  ScreenInputs shown_from_;
+  std::vector<int> changed_;
+  std::vector<bool> changed_rows_;
   int columns_ = 80, rows_ = 50;
 
   std::string stdout_;
@@ -96,7 +98,10 @@ class TerminalHost : public emu::MachineHost {
   uint64_t screen_bytes_ = 0, frames_sent_ = 0;
 };
 
-// The screen source for the renderer, taken from the machine.
+// What the monitor shows, taken from the machine; the pointers stay good
+// while the machine lives. `blink_visible`: the blink phase.
+ScreenSource screen_of_machine(const emu::Machine& machine, bool* blink_visible);
+// The frame of what the monitor shows now.
 Frame frame_of_machine(const emu::Machine& machine, int columns, int rows);
 
 }  // namespace pigmento::terminal

@@ -1,13 +1,16 @@
 #include "host/terminal/machine_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -17,11 +20,18 @@ namespace pigmento::terminal {
 
 namespace {
 
+using Fault = emu::MachineFileError::Fault;
+
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool make_folders(const std::string& folder) {
@@ -30,47 +40,6 @@ bool make_folders(const std::string& folder) {
   if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   if (!make_folders(folder_of(folder))) return false;
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// An exclusive flock on FILE.lock for as long as it lives.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) {
-    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-bool read_all(const std::string& path, std::string* text, int* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno;
-    return false;
-  }
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = errno;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text->append(buffer, size_t(n));
-  }
-  close(fd);
-  return true;
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -84,62 +53,153 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
+// Renames `from` to `to` unless `to` is there; false with errno EEXIST
+// when it is.
+bool rename_keeping(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without it: a second name, then the first one goes.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// Moves a bad machine file aside under a name of its own, so that every
+// one is kept: FILE.<date>-<time>.invalid, or FILE.<date>-<time>-N.invalid.
+std::string keep_aside(const std::string& path) {
+  char stamp[32];
+  const time_t now = time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside =
+        path + "." + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".invalid";
+    if (rename_keeping(path, aside)) return aside;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// Temporary files of saves that never got to their rename: FILE.tmp<pid>.
+// Every save writes its own under the lock, so with the lock held any that
+// is there was left by a run that was killed.
+void remove_stale_temporaries(const std::string& path) {
+  const std::string folder = folder_of(path), prefix = name_of(path) + ".tmp";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+    const std::string full = folder + "/" + name;
+    struct stat st;
+    if (lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(full.c_str());  // a link goes, not what it names
+  }
+  closedir(dir);
+}
+
+std::string absolute_or_empty(const char* folder) {
+  return folder != nullptr && folder[0] == '/' ? folder : "";
+}
+
 }  // namespace
 
 std::string default_machine_path() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::string base;
-  if (state != nullptr && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr && *home ? home : ".") + "/.local/state";
+  std::string base = absolute_or_empty(std::getenv("XDG_STATE_HOME"));
+  if (base.empty()) {
+    std::string home = absolute_or_empty(std::getenv("HOME"));
+    if (home.empty()) {
+      const passwd* user = getpwuid(getuid());
+      home = absolute_or_empty(user != nullptr ? user->pw_dir : nullptr);
+    }
+    if (home.empty()) return {};
+    base = home + "/.local/state";
   }
   return base + "/pigmento/machine.json";
 }
 
-LoadedMachine load_machine(const std::string& path) {
+LoadedMachine load_machine(const std::string& path, const LockWait& wait) {
   LoadedMachine result;
+  if (path.empty()) {
+    result.refusal = "pigmento: the machine file's name is empty";
+    return result;
+  }
+  // Nothing but a regular file is read, nor a lock made beside anything
+  // else: read_machine_file looks before it opens.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return result;  // the first run
-
-  FileLock lock(path);
-  std::string text;
-  int error = 0;
-  std::string problem;
-  if (!read_all(path, &text, &error)) {
-    if (error == ENOENT) return result;
-    problem = path + ": " + std::strerror(error);
-  } else {
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     try {
-      result.config = emu::parse_machine_file(text, path);
-      result.fresh = false;
-      return result;
+      emu::read_machine_file(path);
     } catch (const emu::MachineFileError& e) {
-      problem = e.what();
-    } catch (const std::exception& e) {  // whatever else the parser may throw
-      problem = path + ": " + e.what();
+      if (e.fault() == Fault::Missing) return result;  // the first run
+      result.refusal = std::string("pigmento: ") + e.what();
+      return result;
     }
   }
+
+  StoreLock lock(path, wait);
+  if (!lock.held()) {
+    result.refusal = "pigmento: " + lock.error();
+    return result;
+  }
+  std::string problem;
+  try {
+    result.config = emu::load_machine_file(path);
+    result.fresh = false;
+    return result;
+  } catch (const emu::MachineFileError& e) {
+    if (e.fault() == Fault::Missing) return result;  // gone since: a first run after all
+    if (e.fault() != Fault::Content) {
+      result.refusal = std::string("pigmento: ") + e.what();
+      return result;
+    }
+    problem = e.what();
+  } catch (const std::bad_alloc&) {
+    result.refusal = "pigmento: " + path + ": not enough memory to read it";
+    return result;
+  } catch (const std::exception& e) {  // whatever else the parser may throw
+    problem = path + ": " + e.what();
+  }
   result.config = emu::MachineConfig{};
-  const std::string aside = path + ".invalid";
-  if (rename(path.c_str(), aside.c_str()) == 0)
+  const std::string aside = keep_aside(path);
+  if (!aside.empty())
     result.warning = "pigmento: " + problem + "; kept as " + aside + ", starting from a freshly booted PC";
   else
     result.warning = "pigmento: " + problem + "; starting from a freshly booted PC";
   return result;
 }
 
-bool save_machine(const std::string& path, const emu::MachineConfig& config, std::string* error) {
+bool save_machine(const std::string& path, const emu::MachineConfig& config, std::string* error,
+                  const LockWait& wait) {
+  if (path.empty()) {
+    *error = "the machine file's name is empty";
+    return false;
+  }
   const std::string folder = folder_of(path);
   if (!make_folders(folder)) {
     *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
     return false;
   }
   const std::string text = emu::machine_file_json(config).dump(2) + "\n";
-  FileLock lock(path);
+  // Never renamed over anything but a regular file; looked at before the
+  // lock is made beside it, and again once it is held.
+  const auto regular_or_none = [&] {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    *error = path + " is not a regular file";
+    return false;
+  };
+  if (!regular_or_none()) return false;
+  StoreLock lock(path, wait);
+  if (!lock.held()) {
+    *error = lock.error();
+    return false;
+  }
+  if (!regular_or_none()) return false;
+  remove_stale_temporaries(path);
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     *error = "cannot write " + temporary + ": " + std::strerror(errno);
     return false;

@@ -74,13 +74,18 @@ bool same_row(const Frame& a, int row_a, const Frame& b, int row_b) {
   return true;
 }
 
+// Whether row `row` may differ: without a hint, every row may.
+bool row_may_differ(const std::vector<bool>* changed_rows, int row) {
+  return changed_rows == nullptr || (*changed_rows)[size_t(row)];
+}
+
 // When most of the screen moved up or down by whole rows (the intro's
 // scroll), the terminal can move it itself: the rows by which `next` is
 // `previous` shifted (positive: up), or 0.
-int screen_shift(const Frame& previous, const Frame& next) {
+int screen_shift(const Frame& previous, const Frame& next, const std::vector<bool>* changed_rows) {
   const int h = next.height;
   int unchanged = 0;
-  for (int r = 0; r < h; ++r) unchanged += same_row(previous, r, next, r);
+  for (int r = 0; r < h; ++r) unchanged += !row_may_differ(changed_rows, r) || same_row(previous, r, next, r);
   if (unchanged * 4 >= h * 3) return 0;  // mostly in place already
   int best = 0, best_rows = unchanged;
   for (int k = -(h - 1); k < h; ++k) {
@@ -108,24 +113,26 @@ Frame shifted(const Frame& previous, int shift) {
   return out;
 }
 
-}  // namespace
-
-std::string render_frame(const Frame* previous, const Frame& next, ColourDepth depth) {
+// render_frame, with an optional hint of the rows that may differ.
+std::string render(const Frame* previous, const Frame& next, ColourDepth depth, const std::vector<bool>* changed_rows) {
   if (previous != nullptr && (previous->width != next.width || previous->height != next.height))
     previous = nullptr;
+  if (previous == nullptr) changed_rows = nullptr;
 
   std::string body;
   Frame moved;
   if (previous != nullptr) {
-    if (int shift = screen_shift(*previous, next); shift != 0) {
+    if (int shift = screen_shift(*previous, next, changed_rows); shift != 0) {
       append_scroll(body, shift);
       moved = shifted(*previous, shift);
       moved.cursor = previous->cursor;
       previous = &moved;
+      changed_rows = nullptr;  // the rows moved: every one is compared
     }
   }
   Writer writer(body, depth, next.width);
   for (int row = 0; row < next.height; ++row) {
+    if (!row_may_differ(changed_rows, row)) continue;
     int column = 0;
     while (column < next.width) {
       if (!cell_changed(previous, next, row, column)) {
@@ -166,6 +173,18 @@ std::string render_frame(const Frame* previous, const Frame& next, ColourDepth d
   }
   out += reset_mode(DecMode::kSynchronizedOutput);
   return out;
+}
+
+}  // namespace
+
+std::string render_frame(const Frame* previous, const Frame& next, ColourDepth depth) {
+  return render(previous, next, depth, nullptr);
+}
+
+std::string render_frame(const Frame& previous, const Frame& next, ColourDepth depth,
+                         const std::vector<bool>& changed_rows) {
+  const bool hint_fits = changed_rows.size() == size_t(next.height);
+  return render(&previous, next, depth, hint_fits ? &changed_rows : nullptr);
 }
 
 size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDepth depth) {

@@ -61,12 +61,12 @@ std::string cause(uint16_t error, const std::string& directory) {
   const std::string drive = "the PC's drive C: is the current directory (" + directory + ")";
   switch (error) {
     case 2:
-      return "DOS does not take that name (letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~, "
-             "8.3 characters)";
+      return "DOS does not take that name (no blanks, control characters or \" * + , / : ; < = > ? [ \\ ] |, "
+             "at most one dot, a name before it)";
     case 3:
       return drive + ", so a DOS name cannot reach another Linux folder: give a name in it (or in a folder "
              "below it, with \\ between folders), or cd to the folder first";
-    case 5: return drive + ", and that name is a folder there or may not be written";
+    case 5: return drive + ", and that name is a folder, a link or a special file there, or may not be written";
     default: return drive;
   }
 }

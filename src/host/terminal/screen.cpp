@@ -1,5 +1,7 @@
 #include "host/terminal/screen.h"
 
+#include <algorithm>
+
 #include "host/terminal/cp437.h"
 
 namespace pigmento::terminal {
@@ -40,6 +42,60 @@ bool cursor_shown(uint16_t shape, int char_height, CursorStyle* style) {
   return true;
 }
 
+namespace {
+
+// The colours the 16 attribute colours show now.
+struct AttributeColours {
+  Rgb c[16];
+  explicit AttributeColours(const ScreenSource& source) {
+    for (int i = 0; i < 16; ++i) c[i] = attribute_colour(source, i);
+  }
+};
+
+uint16_t cell_offset(const ScreenSource& source, int cell) {
+  return uint16_t(((source.start_address + cell) * 2) & kTextMemoryMask);
+}
+
+// The terminal cell that shows screen cell (row, column).
+Cell screen_cell(const ScreenSource& source, const AttributeColours& colours, int row, int column,
+                 bool blink_visible) {
+  const uint16_t offset = cell_offset(source, row * kScreenColumns + column);
+  const uint8_t ch = source.text_memory[offset];
+  uint8_t attr = source.text_memory[(offset + 1) & kTextMemoryMask];
+  if (row == source.pointer_row && column == source.pointer_column) attr ^= kPointerMask;
+  int fg = attr & 15;
+  int bg = attr >> 4;
+  bool hidden = false;
+  if (source.blink) {
+    hidden = (bg & 8) != 0 && !blink_visible;
+    bg &= 7;
+  }
+  Cell cell;
+  cell.bg = colours.c[bg];
+  cell.fg = hidden ? colours.c[bg] : colours.c[fg];
+  cell.glyph = hidden ? U' ' : cp437_glyph(ch);
+  return cell;
+}
+
+void place_cursor(const ScreenSource& source, const Placement& at, Frame& frame) {
+  frame.cursor = CursorState{};
+  if (!source.refresh) return;
+  CursorStyle style;
+  // The BIOS cursor counts from the start of page 0; the monitor shows it
+  // where that cell is from the display start.
+  int crow = source.cursor_row - 1 - source.start_address / kScreenColumns, ccol = source.cursor_column - 1;
+  if (cursor_shown(source.cursor_shape, source.char_height, &style) && crow >= 0 && crow < source.rows &&
+      ccol >= 0 && ccol < kScreenColumns && at.top + crow < frame.height && at.left + ccol < frame.width) {
+    frame.cursor = {true, at.top + crow, at.left + ccol, style};
+  }
+}
+
+void append_int(std::vector<uint8_t>& out, int value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
+}
+
+}  // namespace
+
 Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
   Frame frame(terminal_columns, terminal_rows);
   const Rgb black{};
@@ -52,39 +108,70 @@ Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal
   const Rgb border = dac_colour(source.dac, uint8_t(source.border & 0x3F));
   for (Cell& cell : frame.cells) cell = {U' ', border, border};
 
-  Rgb colours[16];
-  for (int c = 0; c < 16; ++c) colours[c] = attribute_colour(source, c);
-
+  const AttributeColours colours(source);
   const Placement at = place_screen(source.rows, terminal_columns, terminal_rows);
-  for (int row = 0; row < source.rows && at.top + row < terminal_rows; ++row) {
-    for (int column = 0; column < kScreenColumns && at.left + column < terminal_columns; ++column) {
-      uint16_t offset = uint16_t(((source.start_address + row * kScreenColumns + column) * 2) & kTextMemoryMask);
-      uint8_t ch = source.text_memory[offset];
-      uint8_t attr = source.text_memory[(offset + 1) & kTextMemoryMask];
-      if (row == source.pointer_row && column == source.pointer_column) attr ^= kPointerMask;
-      int fg = attr & 15;
-      int bg = attr >> 4;
-      bool hidden = false;
-      if (source.blink) {
-        hidden = (bg & 8) != 0 && !blink_visible;
-        bg &= 7;
-      }
-      Cell& cell = frame.at(at.top + row, at.left + column);
-      cell.bg = colours[bg];
-      cell.fg = hidden ? colours[bg] : colours[fg];
-      cell.glyph = hidden ? U' ' : cp437_glyph(ch);
+  for (int row = 0; row < source.rows && at.top + row < terminal_rows; ++row)
+    for (int column = 0; column < kScreenColumns && at.left + column < terminal_columns; ++column)
+      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
+  place_cursor(source, at, frame);
+  return frame;
+}
+
+ScreenInputs screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
+  ScreenInputs in;
+  const size_t start = (size_t(source.start_address) * 2) & kTextMemoryMask;
+  const size_t length = std::min<size_t>(size_t(source.rows) * kScreenColumns * 2, kTextMemoryMask + 1u);
+  const size_t first = std::min(length, kTextMemoryMask + 1u - start);  // text memory wraps at 32 KiB
+  in.cells.assign(source.text_memory + start, source.text_memory + start + first);
+  in.cells.insert(in.cells.end(), source.text_memory, source.text_memory + (length - first));
+  in.look.assign(source.palette, source.palette + 16);
+  in.look.insert(in.look.end(), source.dac, source.dac + 768);
+  for (int field : {int(source.border), int(source.blink), int(source.refresh), int(source.start_address),
+                    source.rows, terminal_columns, terminal_rows})
+    append_int(in.look, field);
+  in.pointer = source.pointer_row >= 0 && source.pointer_column >= 0
+                   ? source.pointer_row * kScreenColumns + source.pointer_column
+                   : -1;
+  in.blink = source.blink;
+  in.blink_visible = blink_visible;
+  in.cursor_column = source.cursor_column;
+  in.cursor_row = source.cursor_row;
+  in.char_height = source.char_height;
+  in.cursor_shape = source.cursor_shape;
+  return in;
+}
+
+bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::vector<int>* cells) {
+  cells->clear();
+  if (before.look != after.look || before.cells.size() != after.cells.size()) return false;
+  // A new blink phase shows or hides the characters with attribute bit 7.
+  const bool phase = after.blink && before.blink_visible != after.blink_visible;
+  const bool pointer_moved = before.pointer != after.pointer;
+  const int count = int(after.cells.size() / 2);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* b = &before.cells[size_t(i) * 2];
+    const uint8_t* a = &after.cells[size_t(i) * 2];
+    if (b[0] != a[0] || b[1] != a[1] || (phase && (a[1] & 0x80) != 0) ||
+        (pointer_moved && (i == before.pointer || i == after.pointer)))
+      cells->push_back(i);
+  }
+  return true;
+}
+
+void update_frame(const ScreenSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,
+                  std::vector<bool>* rows) {
+  rows->assign(size_t(frame.height), false);
+  const Placement at = place_screen(source.rows, frame.width, frame.height);
+  if (source.refresh) {
+    const AttributeColours colours(source);
+    for (int cell : cells) {
+      const int row = cell / kScreenColumns, column = cell % kScreenColumns;
+      if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
+      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
+      (*rows)[size_t(at.top + row)] = true;
     }
   }
-
-  CursorStyle style;
-  // The BIOS cursor counts from the start of page 0; the monitor shows it
-  // where that cell is from the display start.
-  int crow = source.cursor_row - 1 - source.start_address / kScreenColumns, ccol = source.cursor_column - 1;
-  if (cursor_shown(source.cursor_shape, source.char_height, &style) && crow >= 0 && crow < source.rows &&
-      ccol >= 0 && ccol < kScreenColumns && at.top + crow < terminal_rows && at.left + ccol < terminal_columns) {
-    frame.cursor = {true, at.top + crow, at.left + ccol, style};
-  }
-  return frame;
+  place_cursor(source, at, frame);
 }
 
 }  // namespace pigmento::terminal

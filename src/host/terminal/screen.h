@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/terminal/frame.h"
 
@@ -50,5 +51,33 @@ Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal
 
 // The cursor style for a CRTC cursor shape; false when the shape hides it.
 bool cursor_shown(uint16_t shape, int char_height, CursorStyle* style);
+
+// What a frame was built from, kept so that the next frame is built and
+// compared only where something changed.
+struct ScreenInputs {
+  std::vector<uint8_t> cells;  // the screen's characters and attributes from the display start
+  // Everything a change of which may give every cell another look: palette,
+  // DAC, border, blink switch, refresh, display start, rows, terminal size.
+  std::vector<uint8_t> look;
+  int pointer = -1;  // the mouse pointer's cell (row x 80 + column), -1: none
+  bool blink = true;  // the blink switch (also in `look`)
+  bool blink_visible = true;
+  // The cursor: only its own place and shape follow from these.
+  int cursor_column = 0, cursor_row = 0, char_height = 0;
+  uint16_t cursor_shape = 0;
+  friend bool operator==(const ScreenInputs&, const ScreenInputs&) = default;
+};
+ScreenInputs screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible);
+
+// The cells of the emulated screen (row x 80 + column) that can look
+// different in a frame built from `after` than in one built from `before`;
+// false when every cell may (the look changed).
+bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::vector<int>* cells);
+
+// Brings `frame`, built for `source` as it was before, up to date where only
+// `cells` of the screen changed, and sets its cursor: the same frame as
+// build_frame gives. The terminal rows it rewrote are set in `rows`.
+void update_frame(const ScreenSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,
+                  std::vector<bool>* rows);
 
 }  // namespace pigmento::terminal

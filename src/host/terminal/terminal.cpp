@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ namespace {
 constexpr int kChartColumns = 80, kChartRows = 50;
 constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
+constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
 void write_fd(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -91,9 +93,12 @@ std::string current_directory() {
 // The visible rows of text memory, for telling which the run wrote.
 std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
   const auto a = machine.adapter();
-  std::vector<uint8_t> rows(size_t(a.rows) * kScreenColumns * 2);
+  const size_t size = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
+  const size_t start = (a.shown_start_address * 2u) & 0x7FFF;
+  const size_t first = std::min(size, 0x8000 - start);  // text memory wraps at 32 KiB
   const uint8_t* text = machine.text_memory();
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = text[(a.shown_start_address * 2u + i) & 0x7FFF];
+  std::vector<uint8_t> rows(text + start, text + start + first);
+  rows.insert(rows.end(), text, text + (size - first));
   return rows;
 }
 
@@ -126,7 +131,6 @@ HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours&
   request.colours = adapter_colours(machine.adapter().palette, machine.dac());
   for (int i = 0; i < 16; ++i) request.changed[i] = all || request.colours.colour[i] != before.colour[i];
   request.defaults = defaults;
-  request.attribute = attribute;
   request.pair = console_pair(attribute, machine.adapter().blink);
   request.defaults_come_back = default_colours_come_back(term_name());
   return request;
@@ -202,7 +206,16 @@ int run_terminal(int argc, char** argv) {
   }
 
   const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
+  if (!options.machine_file && path.empty()) {
+    say("pigmento: there is no home folder to keep the machine in; set HOME or XDG_STATE_HOME, "
+        "or give --machine FILE");
+    return kStatusNoMachine;
+  }
   LoadedMachine loaded = load_machine(path);
+  if (!loaded.refusal.empty()) {
+    say(loaded.refusal);
+    return kStatusNoMachine;
+  }
   if (!loaded.warning.empty()) say(loaded.warning);
 
   // This run's facts about the world around the PC: the files land where the

@@ -10,7 +10,7 @@ namespace pigmento::terminal {
 
 // How long a terminal may take to answer; every terminal answers at once,
 // so this only bounds the wait on one that does not answer at all.
-inline constexpr int kAnswerTimeoutMs = 500;
+inline constexpr int kAnswerTimeoutMs = 1000;
 
 // Carries `request` out on the terminal on `fd`. Returns a line for the user
 // when the terminal's record could not be kept; empty otherwise.

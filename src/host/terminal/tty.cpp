@@ -271,8 +271,10 @@ void TerminalSession::die_by(int signal_number) {
 std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete)(std::string_view),
                          int timeout_ms) {
   std::string answers;
-  // The session of a terminal can be asked only through the controlling one.
-  if (tcgetsid(out_fd) < 0) return answers;
+  // The session of a terminal can be asked only through the controlling
+  // one, and only from the foreground: a background job that read from it
+  // or set its modes would be stopped.
+  if (tcgetsid(out_fd) < 0 || tcgetpgrp(out_fd) != getpgrp()) return answers;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return answers;
   termios saved;

@@ -2,8 +2,10 @@
 // (wrapping at 1 MiB like a PC with the A20 gate off).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -39,6 +41,26 @@ class AddressSpace {
     write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
   }
 
+  // Blocks within one segment, exactly as byte by byte: the offset wraps at
+  // the segment's 64 KiB and the linear address at 1 MiB; between the wraps
+  // the bytes are contiguous and copied as such.
+  void read_block(uint16_t segment, uint16_t offset, uint8_t* dest, uint16_t count) const {
+    for_each_run(segment, offset, count, [&](uint32_t address, uint32_t n) {
+      std::memcpy(dest, bytes_.get() + address, n);
+      dest += n;
+    });
+  }
+  void write_block(uint16_t segment, uint16_t offset, const uint8_t* src, uint16_t count) {
+    for_each_run(segment, offset, count, [&](uint32_t address, uint32_t n) {
+      std::memcpy(bytes_.get() + address, src, n);
+      src += n;
+    });
+  }
+  // Whether `count` bytes from segment:offset are one run, with no wrap.
+  static bool contiguous(uint16_t segment, uint16_t offset, uint16_t count) {
+    return uint32_t(offset) + count <= 0x10000u && linear(segment, offset) + count <= AddressSpaceSize;
+  }
+
   uint8_t* at(uint32_t address) { return bytes_.get() + (address & (AddressSpaceSize - 1)); }
   const uint8_t* at(uint32_t address) const { return bytes_.get() + (address & (AddressSpaceSize - 1)); }
 
@@ -46,6 +68,17 @@ class AddressSpace {
   const BiosDataArea& bda() const { return *reinterpret_cast<const BiosDataArea*>(at(0x400)); }
 
  private:
+  template <typename Run>
+  static void for_each_run(uint16_t segment, uint16_t offset, uint32_t count, Run run) {
+    while (count > 0) {
+      const uint32_t address = linear(segment, offset);
+      const uint32_t n = std::min({count, 0x10000u - offset, AddressSpaceSize - address});
+      run(address, n);
+      offset = uint16_t(offset + n);
+      count -= n;
+    }
+  }
+
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };

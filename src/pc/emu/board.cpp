@@ -87,6 +87,9 @@ void Board::dos_output(const uint8_t* bytes, size_t count) {
 
 void Board::end_program(uint8_t status) {
   dos::close_all_files(*this);
+  // DOS puts back the Ctrl-C and critical-error vectors from the PSP.
+  dos.break_handler.clear();
+  dos.critical_handler.clear();
   exit_status = status;
   throw ProgramEnded{status};
 }

@@ -59,6 +59,7 @@ struct Call {
     failed_with = error;
   }
   uint16_t failed_with = 0;  // the error this call failed with; 0: none
+  uint16_t extended = 0;     // the extended error when it says more than that, as after a critical error
 };
 
 struct KeyboardState {
@@ -79,6 +80,10 @@ struct DosState {
   std::array<std::string, 26> directories;  // per drive: DOS form, upper case, no leading '\'
   std::vector<int> handles;   // host descriptors of the handles; -1 closed, -2 a device
   bool break_check = true;
+  bool break_pending = false; // DOS's own Ctrl-Break flag, set through INT 1Bh
+  // The program's Ctrl-C (INT 23h) and critical-error (INT 24h) handlers:
+  // the bytes of their code, empty while DOS's (the shell's) are in force.
+  std::vector<uint8_t> break_handler, critical_handler;
   std::string disk;           // host directory that is every drive's root, absolute
   bool read_only = false;
   // What DOS keeps for its extended error: the last call that failed and
@@ -155,5 +160,7 @@ MachineConfig take_snapshot(const Board& board, bool with_text);
 
 // The BIOS's keystroke store (INT 16h and the host's keys alike).
 void store_key(Board& board, uint16_t key);
+// INT 16h AH=00h as DOS and its handlers call it: waits for a key and takes it.
+uint16_t wait_for_key(Board& board);
 
 }  // namespace emu

@@ -70,12 +70,11 @@ void set_adapter(Board& board, const MachineConfig& config) {
 
 void set_screen(Board& board, const MachineConfig& config) {
   const int columns = board.columns(), rows = board.rows();
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const uint32_t a = video::cell_address(board, 0, column, row);
-      board.memory.write(a, ' ');
-      board.memory.write(a + 1, config.attribute);
-    }
+  // Page 0's cells follow one another from its first.
+  uint8_t* cells = board.memory.at(video::cell_address(board, 0, 0, 0));
+  for (int i = 0; i < rows * columns; ++i) {
+    cells[2 * i] = ' ';
+    cells[2 * i + 1] = config.attribute;
   }
   // Overrides may also name rows of the memory behind the screen.
   const int memory_rows = int(TextMemorySize) / (columns * 2);

@@ -61,4 +61,29 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+int32_t next_utf8(const std::string& text, size_t& pos) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char c = byte(pos++);
+  if (c < 0x80) return c;
+  int extra;
+  int32_t cp, min;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07, min = 0x10000;
+  } else {
+    return -1;
+  }
+  size_t p = pos;
+  for (int k = 0; k < extra; ++k, ++p) {
+    if (p >= text.size() || (byte(p) & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (byte(p) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  pos = p;
+  return cp;
+}
+
 }  // namespace emu

@@ -15,4 +15,8 @@ char32_t cp437_unicode(uint8_t b);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);
 
+// Decodes the UTF-8 character at text[pos] and moves pos past it; -1 (pos
+// past the first byte) for a malformed, overlong or surrogate sequence.
+int32_t next_utf8(const std::string& text, size_t& pos);
+
 }  // namespace emu

@@ -36,8 +36,8 @@ void open_resolved(Call& call, const ResolvedPath& path, int flags, mode_t mode)
   if (path.device) {
     board.dos.handles[h] = path.device_name == "CON" ? DeviceHandle : NullDeviceHandle;
   } else {
-    const int fd = ::open(path.host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return call.fail(error_from_host(errno, FileNotFound));
+    const int fd = path.folder.open_file(path.entry, flags, mode);
+    if (fd < 0) return call.fail(errno == ELOOP ? uint16_t(AccessDenied) : error_from_host(errno, FileNotFound));
     board.dos.handles[h] = fd;
   }
   call.set_carry(false);
@@ -71,7 +71,8 @@ bool asciiz_name(const Call& call, std::string& name) {
 void create_file(Call& call) {
   std::string name;
   if (!asciiz_name(call, name)) return call.fail(PathNotFound);
-  const ResolvedPath path = resolve_path(call.board, name, Want::File);
+  const ResolvedPath path = resolve_path(call.board.dos, name, Want::File);
+  if (!path.device && !drive_ready(call, path.drive, true)) return;
   if (path.error) return call.fail(path.error);
   if (path.directory) return call.fail(AccessDenied);
   if (free_handle(call.board) < 0) return call.fail(TooManyOpenFiles);
@@ -86,7 +87,8 @@ void open_file(Call& call) {
   if (!asciiz_name(call, name)) return call.fail(FileNotFound);
   const uint8_t access = call.r.al() & 0x07;
   if (access > 2) return call.fail(InvalidAccess);
-  const ResolvedPath path = resolve_path(call.board, name, Want::File);
+  const ResolvedPath path = resolve_path(call.board.dos, name, Want::File);
+  if (!path.device && !drive_ready(call, path.drive, false)) return;
   if (path.error) return call.fail(path.error);
   if (!path.exists) return call.fail(FileNotFound);
   if (path.directory) return call.fail(AccessDenied);

@@ -1,24 +1,30 @@
 // DOS path names on the host: every drive's root is the host directory
-// `disk`. Names are taken as DOS takes them (upper case, 8.3, each part cut
-// to 8 and 3 characters, "." and ".." resolved, never above the root) and
-// matched against the host's entries without regard to case.
+// `disk`. A name is taken part by part as DOS takes it ("." and ".."
+// resolved, never above the root) and each part is looked up on the host
+// without regard to case; a new file gets its name as written (dos_names.h).
+// The walk holds each directory open and takes the next part relative to
+// it, never through a symbolic link (host_directory.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "pc/emu/board.h"
+#include "pc/emu/host_directory.h"
 
 namespace emu::dos {
 
 struct ResolvedPath {
   uint16_t error = 0;     // a DOS error number, 0 when the path resolved
   uint8_t drive = 0;      // 0 = A
-  std::string dos;        // the DOS path without drive, e.g. "TOOLS\SET.BAT"
-  std::string host;       // the host path: the existing entry, or the name a new file gets
+  std::string dos;        // the DOS path without drive, upper case, e.g. "TOOLS\SET.BAT"
+  // The directory that holds the entry; for a name that ends in a directory
+  // ("C:\", "..", Want::Directory) that directory itself, `entry` empty.
+  HostDirectory folder;
+  std::string entry;      // the host name in `folder`: the existing entry, or the name a new file gets
   bool exists = false;
-  bool directory = false;
-  bool device = false;    // a device name (CON, NUL, PRN, ...)
+  bool directory = false;  // the name is a directory
+  bool device = false;     // a device name (CON, NUL, PRN, ...)
   std::string device_name;
 };
 
@@ -27,11 +33,7 @@ enum class Want { File, Directory };
 // Resolves a DOS name. For Want::File the last part is a file name that
 // need not exist yet; for Want::Directory every part must be an existing
 // directory.
-ResolvedPath resolve_path(const Board& board, const std::string& name, Want want);
-
-// One part of a DOS name in DOS's form (upper case, cut to 8.3); false when
-// DOS would reject it.
-bool dos_name_part(const std::string& part, std::string& out);
+ResolvedPath resolve_path(const DosState& dos, const std::string& name, Want want);
 
 // DOS's error number for a host error.
 uint16_t error_from_host(int host_errno, uint16_t not_found);

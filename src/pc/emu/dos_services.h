@@ -22,8 +22,17 @@ enum Error : uint16_t {
   InvalidAccess = 12,
   InvalidDrive = 15,
   WriteProtected = 19,
+  DriveNotReady = 21,
   WriteFault = 29,
+  FailOnInt24 = 83,  // the critical-error handler failed the call
 };
+
+// The critical-error handler's entry (AH) and its answer (AL).
+inline constexpr uint8_t CriticalAreaData = 0x06;       // bits 1-2: the files' area of the disk
+inline constexpr uint8_t CriticalFailAllowed = 0x08;
+inline constexpr uint8_t CriticalRetryAllowed = 0x10;
+inline constexpr uint8_t CriticalIgnore = 0, CriticalRetry = 1, CriticalAbort = 2, CriticalFail = 3;
+enum class CriticalAction { Retry, Fail };
 
 inline constexpr int HandleCount = 20;  // the program's job file table
 inline constexpr int ClosedHandle = -1;
@@ -43,6 +52,18 @@ void change_directory(Call& call);     // 3Bh
 void current_directory(Call& call);    // 47h
 void exit_program(Call& call);         // 4Ch
 void program_prefix(Call& call);       // 51h, 62h
+// dos_handlers.cpp: the calls out to the program's handlers.
+// Before a function runs: a break that DOS senses there goes to the Ctrl-C
+// handler, which ends the program or lets the call go on.
+void sense_break(Call& call, uint8_t function);
+// A drive failed: the critical-error handler decides (an abort ends the
+// program).
+CriticalAction critical_error(Call& call, uint8_t drive, bool writing);
+// False, with the call failed (83, extended error 21), when a drive with
+// no disk stays so for as long as the handler asks to retry.
+bool drive_ready(Call& call, uint8_t drive, bool writing);
+void set_vector(Call& call);           // 25h
+void extended_error(Call& call);       // 59h
 // dos_files.cpp: handles.
 void create_file(Call& call);          // 3Ch
 void open_file(Call& call);            // 3Dh

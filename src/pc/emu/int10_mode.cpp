@@ -15,15 +15,16 @@ uint16_t page_size_for(int columns, int rows) {
   return uint16_t((columns * rows * 2 + 0xFF) & ~0xFF);
 }
 
+// Video memory lies whole below 1 MiB, so it is cleared as one block.
 void clear_memory(Board& board, const VideoMode& mode) {
+  uint8_t* memory = board.memory.at(mode.memory);
   if (mode.text) {
     for (uint32_t a = 0; a < TextMemorySize; a += 2) {
-      board.memory.write(mode.memory + a, uint8_t(BlankCell));
-      board.memory.write(mode.memory + a + 1, uint8_t(BlankCell >> 8));
+      memory[a] = uint8_t(BlankCell);
+      memory[a + 1] = uint8_t(BlankCell >> 8);
     }
   } else {
-    const uint32_t size = mode.memory == 0xA0000 ? 0x10000 : 0x4000;
-    for (uint32_t a = 0; a < size; ++a) board.memory.write(mode.memory + a, 0);
+    std::fill_n(memory, mode.memory == 0xA0000 ? 0x10000 : 0x4000, uint8_t(0));
   }
 }
 

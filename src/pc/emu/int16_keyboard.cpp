@@ -28,6 +28,8 @@ void report_empty(Board& board, bool repeated) {
 
 bool repeated_check(const Board& board) { return board.keyboard.last_empty_check + 1 == board.calls; }
 
+}  // namespace
+
 uint16_t wait_for_key(Board& board) {
   bool repeated = repeated_check(board);
   while (board.keyboard.keys.empty()) {
@@ -43,6 +45,8 @@ uint16_t wait_for_key(Board& board) {
   board.keyboard.last_empty_check = NoCheck;  // a key came: the program is not polling
   return key;
 }
+
+namespace {
 
 // 00h, 10h: wait for a key and take it -> AX.
 void read_key(Call& call, bool enhanced) {

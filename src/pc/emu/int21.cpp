@@ -17,6 +17,7 @@ constexpr DosService Services[] = {
     {0x09, dos::console_output_string},  // string output, "$"-terminated
     {0x0E, dos::select_drive},           // select default drive
     {0x19, dos::current_drive},          // get current default drive
+    {0x25, dos::set_vector},             // set interrupt vector
     {0x2C, dos::time_of_day},            // get system time
     {0x30, dos::version},                // get DOS version
     {0x33, dos::break_check},            // extended break checking
@@ -34,11 +35,13 @@ constexpr DosService Services[] = {
     {0x4A, dos::resize_block},           // resize memory block
     {0x4C, dos::exit_program},           // terminate with return code
     {0x51, dos::program_prefix},         // get current PSP address
+    {0x59, dos::extended_error},         // get extended error information
     {0x62, dos::program_prefix},         // get current PSP address
 };
 
 constexpr uint8_t StringEnd = '$';
 constexpr uint8_t LogicalDrives = 26;
+constexpr size_t MaxDirectoryLength = 63;
 constexpr uint32_t HundredthsADay = 24u * 3600u * 100u;
 
 }  // namespace
@@ -49,12 +52,13 @@ void dos_interrupt(Call& call) {
   if (function == 0x3C || function == 0x3D) {
     if (!dos::asciiz_name(call, dos.last_file_name)) dos.last_file_name.clear();
   }
+  dos::sense_break(call, function);
   for (const DosService& service : Services) {
     if (service.ah != function) continue;
     service.run(call);
     if (call.failed_with != 0) {
       dos.failed_function = function;
-      dos.failed_error = call.failed_with;
+      dos.failed_error = call.extended != 0 ? call.extended : call.failed_with;
     }
     return;
   }
@@ -126,8 +130,11 @@ void break_check(Call& call) {
 void change_directory(Call& call) {
   std::string name;
   if (!asciiz_name(call, name)) return call.fail(PathNotFound);
-  const ResolvedPath path = resolve_path(call.board, name, Want::Directory);
+  const ResolvedPath path = resolve_path(call.board.dos, name, Want::Directory);
   if (path.error) return call.fail(path.error);
+  // The current directory has 64 bytes, its zero included (47h): a longer
+  // one, which names kept whole can make, is not taken.
+  if (path.dos.size() > MaxDirectoryLength) return call.fail(PathNotFound);
   call.board.dos.directories[path.drive] = path.dos;
   call.set_carry(false);
 }

@@ -88,23 +88,28 @@ void Machine::poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void Machine::copy_from_far(void* dest, uint16_t segment, uint16_t offset, uint16_t count) {
   ++impl_->board.calls;
-  uint8_t* d = static_cast<uint8_t*>(dest);
-  for (uint16_t i = 0; i < count; ++i) d[i] = impl_->board.memory.read(segment, uint16_t(offset + i));
+  impl_->board.memory.read_block(segment, offset, static_cast<uint8_t*>(dest), count);
 }
 
 void Machine::copy_to_far(uint16_t segment, uint16_t offset, const void* src, uint16_t count) {
   ++impl_->board.calls;
-  const uint8_t* s = static_cast<const uint8_t*>(src);
-  for (uint16_t i = 0; i < count; ++i) impl_->board.memory.write(segment, uint16_t(offset + i), s[i]);
+  impl_->board.memory.write_block(segment, offset, static_cast<const uint8_t*>(src), count);
 }
 
 void Machine::copy_far(uint16_t dest_segment, uint16_t dest_offset, uint16_t src_segment,
                        uint16_t src_offset, uint16_t count) {
   ++impl_->board.calls;
-  std::vector<uint8_t> bytes(count);
   AddressSpace& m = impl_->board.memory;
-  for (uint16_t i = 0; i < count; ++i) bytes[i] = m.read(src_segment, uint16_t(src_offset + i));
-  for (uint16_t i = 0; i < count; ++i) m.write(dest_segment, uint16_t(dest_offset + i), bytes[i]);
+  if (AddressSpace::contiguous(src_segment, src_offset, count) &&
+      AddressSpace::contiguous(dest_segment, dest_offset, count)) {
+    std::memmove(m.at(AddressSpace::linear(dest_segment, dest_offset)),
+                 m.at(AddressSpace::linear(src_segment, src_offset)), count);
+    return;
+  }
+  // A side that wraps: all of the source first, then the destination.
+  std::vector<uint8_t> bytes(count);
+  m.read_block(src_segment, src_offset, bytes.data(), count);
+  m.write_block(dest_segment, dest_offset, bytes.data(), count);
 }
 
 void Machine::end_program(uint8_t status) {
@@ -115,11 +120,13 @@ void Machine::end_program(uint8_t status) {
 void Machine::push_key(uint16_t scan_and_char) { store_key(impl_->board, scan_and_char); }
 
 // Ctrl-Break: the keyboard BIOS's break handler sets the break flag and
-// puts the word 0000h into the buffer.
+// puts the word 0000h into the buffer; then it calls INT 1Bh, where DOS
+// notes the break for itself.
 void Machine::press_ctrl_break() {
   Board& b = impl_->board;
   b.bda().break_flag |= BdaBreakPressed;
   store_key(b, 0x0000);
+  b.dos.break_pending = true;  // DOS's INT 1Bh handler: sensed at its next check
 }
 
 bool Machine::keyboard_buffer_empty() const { return impl_->board.keyboard.keys.empty(); }
@@ -161,6 +168,7 @@ Machine::AdapterView Machine::adapter() const {
 }
 
 const uint8_t* Machine::dac() const { return impl_->board.vga.dac(); }
+const uint8_t* Machine::palette_registers() const { return impl_->board.vga.palette(); }
 const uint8_t* Machine::text_memory() const { return impl_->board.memory.at(impl_->board.text_base()); }
 
 std::pair<int, int> Machine::cursor() const {

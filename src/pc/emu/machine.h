@@ -45,6 +45,9 @@ struct MachineConfig {
   std::string directory;  // DOS form, no drive, no leading backslash
   std::string disk = ".";
   bool read_only = false;
+  // Floppy drives with no disk in them ("A", "AB"): every file access there
+  // is a critical error, "drive not ready".
+  std::string empty_drives;
   // Time of day at start, in hundredths of a second since midnight.
   uint32_t time_hundredths = 12u * 3600u * 100u;
   uint32_t memory = 600000;
@@ -153,6 +156,7 @@ class Machine {
   };
   AdapterView adapter() const;
   const uint8_t* dac() const;               // 256 x RGB, 6 bits each
+  const uint8_t* palette_registers() const;  // the 16 palette registers, as they are now
   const uint8_t* text_memory() const;       // 32 KiB at B800h
   std::pair<int, int> cursor() const;       // BIOS cursor, 1-based column, row
   std::vector<Tone> tones() const;          // finished tones, plus a running one cut at now

@@ -179,16 +179,21 @@ constexpr size_t kShownValue = 40;
 // The parse has bounded the depth.
 void preview(const json& value, std::string& out, size_t limit);
 
+// A string as JSON in plain ASCII: what is not ASCII as \uXXXX, so that no
+// control character (C0 or C1) reaches a terminal and a cut cannot split a
+// character.
+std::string ascii_json(const std::string& s) { return json(s).dump(-1, ' ', true); }
+
 void preview_string(const std::string& s, std::string& out, size_t limit) {
   // Enough of the string that its JSON passes the limit, cut where a UTF-8
   // character begins (the dump takes only whole ones).
   size_t take = limit > out.size() ? limit - out.size() + 8 : 8;
   if (take >= s.size()) {
-    out += json(s).dump();
+    out += ascii_json(s);
     return;
   }
   while (take > 0 && (static_cast<unsigned char>(s[take]) & 0xC0) == 0x80) --take;
-  std::string cut = json(s.substr(0, take)).dump();
+  std::string cut = ascii_json(s.substr(0, take));
   cut.pop_back();  // the closing quote: the string goes on
   out += cut;
 }
@@ -433,6 +438,17 @@ const std::map<std::string, Handler>& handlers() {
          if (t < 0) fail(p, "\"time\" must be a time of day \"HH:MM:SS.hh\", not " + show(v));
          c.time_hundredths = uint32_t(t);
        }},
+      {"empty_drives",
+       [](const json& v, MachineConfig& c, const Path& p) {
+         const std::string& s = string_value(v, p, "\"empty_drives\"");
+         std::string letters;
+         for (char d : s) {
+           if (d >= 'a' && d <= 'z') d = char(d - 32);
+           if (d < 'A' || d > 'Z') fail(p, "\"empty_drives\" must be drive letters such as \"A\", not " + show(v));
+           letters += d;
+         }
+         c.empty_drives = letters;
+       }},
       {"memory", [](const json& v, MachineConfig& c, const Path& p) {
          c.memory = uint32_t(integer_in(v, p, "\"memory\"", 0, 655360));
        }},
@@ -514,30 +530,38 @@ int machine_file_key_line(const std::string& text, const std::string& key) {
   return offset == 0 ? 0 : line_of_offset(text, offset);
 }
 
-std::string read_machine_file(const std::string& path) {
+std::string read_machine_file(const std::string& path, MachineFileSource source) {
   using Fault = MachineFileError::Fault;
   const auto failed = [&](int error) {
     if (error == ENOENT || error == ENOTDIR)
       return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Missing);
     return MachineFileError(path, 0, "cannot be read: " + std::string(std::strerror(error)), Fault::Unreadable);
   };
-  // Non-blocking, so that opening a FIFO does not wait for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw failed(errno);
+  const auto not_regular = [&](mode_t mode) {
+    const char* what = S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket" : "a device";
+    return MachineFileError(path, 0,
+                            std::string("is ") + what +
+                                (source == MachineFileSource::FileOrPipe ? ", not a file or a pipe"
+                                                                         : ", not a regular file; a machine file must be one"),
+                            Fault::NotRegularFile);
+  };
+  const auto taken = [&](mode_t mode) {
+    return S_ISREG(mode) || (source == MachineFileSource::FileOrPipe && S_ISFIFO(mode));
+  };
+  // Looked at before it is opened: opening some devices does something.
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (stat(path.c_str(), &st) != 0) throw failed(errno);
+  if (!taken(st.st_mode)) throw not_regular(st.st_mode);
+  // A FIFO that is taken waits for its writer; otherwise one put there
+  // meanwhile must not.
+  const int blocking = S_ISFIFO(st.st_mode) ? 0 : O_NONBLOCK;
+  const int fd = open(path.c_str(), O_RDONLY | blocking | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw failed(errno);
+  if (fstat(fd, &st) != 0 || !taken(st.st_mode)) {
     const int error = errno;
     close(fd);
+    if (!taken(st.st_mode)) throw not_regular(st.st_mode);
     throw failed(error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    const char* what = S_ISDIR(st.st_mode)    ? "a folder"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                                              : "a device";
-    throw MachineFileError(path, 0, std::string("is ") + what + ", not a regular file; a machine file must be one",
-                           Fault::NotRegularFile);
   }
   std::string text;
   char buffer[65536];
@@ -557,8 +581,8 @@ std::string read_machine_file(const std::string& path) {
   return text;
 }
 
-MachineConfig load_machine_file(const std::string& path) {
-  return parse_machine_file(read_machine_file(path), path);
+MachineConfig load_machine_file(const std::string& path, MachineFileSource source) {
+  return parse_machine_file(read_machine_file(path, source), path);
 }
 
 nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
@@ -591,6 +615,7 @@ nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
   out["read_only"] = c.read_only;
   out["time"] = format_time_of_day(c.time_hundredths);
   out["memory"] = c.memory;
+  if (!c.empty_drives.empty()) out["empty_drives"] = c.empty_drives;
   return out;
 }
 

@@ -50,13 +50,21 @@ MachineConfig parse_machine_file(const std::string& text, const std::string& fil
 // there or the text is not JSON.
 int machine_file_key_line(const std::string& text, const std::string& key);
 
-// The text of the machine file at `path`: a regular file (anything else is
-// refused before a byte is read, so a FIFO cannot hang the reader), at most
-// MachineFileMaxBytes. Throws MachineFileError with line 0.
-std::string read_machine_file(const std::string& path);
+// What may stand at a machine file's name. A file that is kept (and
+// replaced, and locked beside) must be a regular file; one that is only
+// read may also be a pipe or FIFO the caller hands over (`<(...)`).
+enum class MachineFileSource { RegularFile, FileOrPipe };
+
+// The text of the machine file at `path`, at most MachineFileMaxBytes.
+// What `source` does not take is refused before it is opened (a device,
+// a folder; as a RegularFile a FIFO too, so that it cannot hang the
+// reader). Throws MachineFileError with line 0.
+std::string read_machine_file(const std::string& path,
+                              MachineFileSource source = MachineFileSource::RegularFile);
 
 // Reads and parses the machine file at `path`.
-MachineConfig load_machine_file(const std::string& path);
+MachineConfig load_machine_file(const std::string& path,
+                                MachineFileSource source = MachineFileSource::RegularFile);
 
 // The machine file of `config`, every key present.
 nlohmann::ordered_json machine_file_json(const MachineConfig& config);

@@ -73,6 +73,7 @@ class Vga {
   uint8_t sequencer(uint8_t index) const { return seq_[index & 0x07]; }
   bool palette_source() const { return (ac_index_ & AcPaletteSource) != 0; }
   const uint8_t* dac() const { return dac_; }
+  const uint8_t* palette() const { return ac_; }  // attribute controller registers 00h-0Fh
   uint8_t misc() const { return misc_; }
   uint16_t start_address() const { return uint16_t(crtc_[CrtcStartHigh] << 8 | crtc_[CrtcStartLow]); }
   bool screen_on() const { return (seq_[SeqClockingMode] & SeqScreenOff) == 0; }
