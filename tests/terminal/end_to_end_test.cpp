@@ -253,6 +253,24 @@ TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaul
   EXPECT_EQ(machine()["attribute"], 7) << "the shell writes in the terminal's own colours: light grey on black";
 }
 
+// An xterm closed, a tmux pane opened on its pts: what Pigmento set in the
+// xterm is not the pane's (tmux does not say the colours not set in it).
+TEST_F(PigmentoInTerminal, AnEarlierTerminalsRecordOnTheSameDeviceIsNotThisOnes) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  const std::string earlier =
+      R"({"terminal": "1.0", "colours": {"4": {"shown": [85, 0, 170], "own": [0, 0, 238]},)"
+      R"( "11": {"shown": [0, 0, 0], "own": [255, 255, 0]}}})";
+  TmuxSession t(kColumns, kRows,
+                script({"mkdir -p state/pigmento/terminals", "printf '%s' " + shell_quote(earlier) +
+                        " > state/pigmento/terminals/$(tty | sed 's|^/dev/||; s|/|-|g').json",
+                        "$P BO", ask + R"( kept '\033]10;?\007\033]11;?\007')"}));
+  ASSERT_TRUE(wait_statuses(4)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>(4, 0)));
+  const std::string kept = read_file(dir + "/kept");
+  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/eeee"), std::string::npos) << "... on blue: " << kept;
+}
+
 // The tmux hook of docs/terminal.md: a new pane gets the kept colours.
 TEST_F(PigmentoInTerminal, TheTmuxHookGivesANewPaneTheKeptColours) {
   TmuxSession t(kColumns, kRows, script({"$P BO P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"}));
