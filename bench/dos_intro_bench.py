@@ -114,7 +114,7 @@ def main():
     args = parser.parse_args()
     reason = dosbox.dosbox_missing() or xdisplay.missing_tools("xdotool")
     if reason:
-        print(reason)
+        print(f"dos_intro_bench skipped: {reason}")
         raise SystemExit(dosbox.SKIP_CODE)
     print(f"{'cycles':>8} {'run':>4} {'lines/s':>9} {'shots':>6} {'x 70 Hz':>8}")
     with xdisplay.private_display():

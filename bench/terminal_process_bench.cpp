@@ -261,6 +261,9 @@ Drained drain(int master, double seconds, ReplayedTerminal& terminal) {
   return total;
 }
 
+// What the waiting chart may cost: 0.3 % of one core.
+constexpr double kIdleShareGoal = 0.003;
+
 // The colour chart waiting for a key in a pseudo-terminal of columns x rows
 // (range 0 and 1), true colour or 256 colours (range 2): the share of one
 // core it takes and the bytes it sends per second, beside the changed glyphs
@@ -305,6 +308,7 @@ void BM_InteractiveWaitingCpuShare(benchmark::State& state) {
     close(master);
   }
   state.counters["cpu_share"] = share;
+  state.counters["cpu_vs_goal"] = share / kIdleShareGoal;
   state.counters["bytes_per_s"] = bytes_per_second;
   state.counters["glyphs_per_s"] = glyphs_per_second;
   state.counters["bytes_vs_glyphs"] = glyphs_per_second > 0 ? bytes_per_second / glyphs_per_second : 0;

@@ -12,6 +12,7 @@ PIGMENTO_COM, PROBE_COM, SEAMCHK_COM (the DOS programs) and PIGMENTO_BINARY
 import atexit
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -120,18 +121,21 @@ def run_dos(lines, files=None, programs=("PIGMENTO_COM", "PROBE_COM"), timeout=6
     env.update(env_extra or {})
     command = ["timeout", "-k", "5", str(timeout), "dosbox", "-conf", str(conf),
                "-c", f"mount c {drive}", "-c", "c:", "-c", "CALL RUN", "-c", "exit"]
-    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    # A session of its own: a failed test ends DOSBox too, not only
+    # `timeout` (DOSBox would hold the output pipe open and hang the test).
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               start_new_session=True)
     if keep_going:
         try:
             keep_going(process)
         except BaseException:
-            process.kill()
+            os.killpg(process.pid, signal.SIGKILL)
             process.communicate()
             raise
     try:
         out, _ = process.communicate(timeout=timeout + 10)
     except subprocess.TimeoutExpired:
-        process.kill()
+        os.killpg(process.pid, signal.SIGKILL)
         out, _ = process.communicate()
     return Run(drive, out.decode(errors="replace"), process.returncode == 124)
 

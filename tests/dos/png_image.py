@@ -48,7 +48,8 @@ class Image:
 
 
 def read_png(path) -> Image:
-    blob = open(path, "rb").read()
+    with open(path, "rb") as file:
+        blob = file.read()
     if blob[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(f"{path}: not a PNG file")
     at, idat, palette = 8, b"", []

@@ -86,6 +86,14 @@ def headless_key(key):
     return key
 
 
+def script_line(event):
+    """A key by xdotool's name, or a mouse event as a tuple of the script's
+    words: ("click", "left", 10, 11)."""
+    if isinstance(event, tuple):
+        return " ".join(str(word) for word in event)
+    return f"key {headless_key(event)}"
+
+
 def run_headless(start: Start, keys, disk: Path):
     """The same session on the emulated PC: the report and the files saved."""
     binary = os.environ.get("PIGMENTO_BINARY")
@@ -94,7 +102,7 @@ def run_headless(start: Start, keys, disk: Path):
     disk.mkdir(parents=True)
     machine = dict(start.machine(), stdout="redirected", disk=str(disk), cursor=[1, 1])
     (disk.parent / (disk.name + ".json")).write_text(json.dumps(machine))
-    script = "\n".join(f"key {headless_key(k)}" for k in keys) + "\n"
+    script = "\n".join(script_line(k) for k in keys) + "\n"
     (disk.parent / (disk.name + ".keys")).write_text(script)
     report = disk.parent / (disk.name + ".report.json")
     subprocess.run(["timeout", "120", binary, "--headless", "--machine", str(disk.parent / (disk.name + ".json")),

@@ -475,13 +475,14 @@ TEST_F(PigmentoWithoutTerminal, ABrokenMachineFileIsKeptAside) {
 
 TEST_F(PigmentoWithoutTerminal, AMachineFileThatCannotBeUsedRefusesTheRun) {
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  fs::create_directory(dir + "/folder");
   const struct {
     const char* args;
     const char* says;
   } cases[] = {
       {"--machine fifo R9", "fifo: is a FIFO, not a regular file"},
       {"--machine '' R9", "the machine file's name is empty"},
-      {"--machine /dev/zero R9", "/dev/zero: is a device, not a regular file"},
+      {"--machine folder R9", "folder: is a folder, not a regular file"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(c.args), 2) << c.args;
@@ -489,6 +490,7 @@ TEST_F(PigmentoWithoutTerminal, AMachineFileThatCannotBeUsedRefusesTheRun) {
     EXPECT_EQ(out(), "") << "the program did not run";
   }
   EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
+  EXPECT_TRUE(fs::is_directory(dir + "/folder"));
   EXPECT_FALSE(fs::exists(dir + "/.lock"));
 }
 

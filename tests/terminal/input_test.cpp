@@ -233,7 +233,13 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   std::string("\x1b[M-\xee\x81\x9b,D"), std::string("\x1bO\xee\x81\x9b,D"),
                                   std::string("\x1b[[\xee\x81\x9b,D"), std::string("\x1b[M0 \x1b[,D"),
                                   // A number beyond an int, which libtermkey takes for negative.
-                                  std::string("\x1b[2222222222222222u"), std::string("\x1b[4294967295~")}) {
+                                  std::string("\x1b[2222222222222222u"), std::string("\x1b[4294967295~"),
+                                  // 17 numbers; CSI 27 ~ without its key; UTF-8 libtermkey would cut
+                                  // otherwise (overlong, surrogate).
+                                  std::string("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1D"), std::string("\x1b[27;5~"),
+                                  std::string("\x1b[27;5;~"), std::string("\x1b[;u"), std::string("\x1b[u"),
+                                  std::string("\x1b[;5u"),
+                                  std::string("\xe0\x9b\x80,D"), std::string("\xed\xa0\x80,D")}) {
     auto events = decode(decoder, junk);
     for (const InputEvent& e : events) EXPECT_NE(e.key.code, 0x4B00) << ::testing::PrintToString(junk);
   }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "host/terminal/machine_store.h"
 #include "host/terminal/options.h"
@@ -200,7 +201,7 @@ TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
   } cases[] = {
       {"a link to a file it would create", [&] { fs::create_symlink(folder + "/planted", lock); },
        "it is a symbolic link"},
-      {"a folder", [&] { fs::create_directory(lock); }, "the lock"},
+      {"a folder", [&] { fs::create_directory(lock); }, "the lock cannot be opened: Is a directory"},
       {"held by another process", [] {}, "gave up waiting"},
   };
   for (const auto& c : cases) {
@@ -227,6 +228,35 @@ TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
   close(notices[1]);
   fs::remove_all(lock);
   EXPECT_FALSE(load_machine(path).fresh) << "the file was left as it was";
+}
+
+// A lock held for a while is waited for: the wait is said, and the run goes
+// on once the other lets go (here: as soon as it hears that someone waits).
+TEST_F(TempFolder, AHeldLockIsWaitedForAndSaidSo) {
+  const std::string path = folder + "/machine.json", lock = path + ".lock";
+  emu::MachineConfig c;
+  c.border = 21;
+  std::string error;
+  ASSERT_TRUE(save_machine(path, c, &error)) << error;
+  int notices[2];
+  ASSERT_EQ(pipe(notices), 0);
+  const int holder = open(lock.c_str(), O_RDWR);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  std::string heard;
+  std::thread other([&] {
+    char said[512];
+    const ssize_t n = ::read(notices[0], said, sizeof said);
+    heard.assign(said, size_t(n > 0 ? n : 0));
+    close(holder);
+  });
+  const LoadedMachine loaded =
+      load_machine(path, LockWait{std::chrono::milliseconds(0), std::chrono::hours(1), notices[1]});
+  other.join();
+  close(notices[0]);
+  close(notices[1]);
+  EXPECT_EQ(loaded.refusal, "");
+  EXPECT_EQ(loaded.config.border, 21);
+  EXPECT_EQ(heard, "pigmento: waiting for another process to let go of " + lock + "\n");
 }
 
 // A file that the system will not give now is no bad file: it stays where

@@ -3,9 +3,7 @@
 #include "host/headless/headless.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/startup/program.h"
 #include "pc/emu/cp437.h"
@@ -45,12 +43,18 @@ std::string read_text_file(const std::string& path) {
   }
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw OptionError(path + ": is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw OptionError(path + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw OptionError(path + ": cannot be read");
-  return s.str();
+  // stdio rather than a stream: streams would link the C++ locales into the
+  // command, which every run would then map.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) throw OptionError(path + ": cannot be read");
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) throw OptionError(path + ": cannot be read");
+  return text;
 }
 
 }  // namespace

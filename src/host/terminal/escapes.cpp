@@ -1,5 +1,6 @@
 #include "host/terminal/escapes.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,8 +10,8 @@ namespace {
 
 void append_number(std::string& out, int value) {
   char buf[12];
-  int n = std::snprintf(buf, sizeof buf, "%d", value);
-  out.append(buf, size_t(n));
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;  // every frame has hundreds
+  out.append(buf, size_t(end - buf));
 }
 
 void append_hex2(std::string& out, uint8_t value) {

@@ -138,28 +138,29 @@ void TerminalHost::render(emu::Machine& machine) {
   if (session_ == nullptr || in_hook_) return;
   bool blink_visible = true;
   const ScreenSource source = screen_of_machine(machine, &blink_visible);
-  ScreenInputs inputs = screen_inputs(source, columns_, rows_, blink_visible);
+  ScreenInputs& inputs = next_from_;
+  take_screen_inputs(source, columns_, rows_, blink_visible, inputs);
   if (have_shown_ && inputs == shown_from_) return;
   // Only the cells that changed are built again, and only their rows
   // compared; a change of the palette, the border, the display start or the
   // size builds the whole frame.
-  Frame frame;
+  Frame& frame = next_frame_;
   std::string bytes;
   if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
-    frame = shown_;
+    frame = shown_;  // into the kept buffer
     update_frame(source, blink_visible, changed_, frame, &changed_rows_);
     bytes = render_frame(shown_, frame, depth_, changed_rows_);
   } else {
     frame = build_frame(source, columns_, rows_, blink_visible);
     bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
   }
-  shown_from_ = std::move(inputs);
+  std::swap(shown_from_, inputs);
   if (!bytes.empty()) {
     session_->write_all(bytes);
     screen_bytes_ += bytes.size();
     ++frames_sent_;
   }
-  shown_ = std::move(frame);
+  std::swap(shown_, frame);
   have_shown_ = true;
 }
 

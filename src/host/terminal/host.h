@@ -82,11 +82,11 @@ class TerminalHost : public emu::MachineHost {
 
   std::deque<PcKey> keys_;
   std::deque<PointerState> pointer_;
-  Frame shown_;
+  Frame shown_, next_frame_;
   bool have_shown_ = false;
   // What the shown frame was built from: when nothing of it changed, no
   // frame is built at all, and otherwise only what changed.
-  ScreenInputs shown_from_;
+  ScreenInputs shown_from_, next_from_;
   std::vector<int> changed_;
   std::vector<bool> changed_rows_;
   int columns_ = 80, rows_ = 50;

@@ -155,6 +155,33 @@ size_t utf8_length(unsigned char lead) {
   return 0;
 }
 
+// Whether b can follow the lead byte of a UTF-8 character: the ranges that
+// keep out overlong forms, surrogates and code points above U+10FFFF.
+bool second_byte_fits(unsigned char lead, unsigned char b) {
+  if (lead == 0xE0) return b >= 0xA0;
+  if (lead == 0xED) return b < 0xA0;
+  if (lead == 0xF0) return b >= 0x90;
+  if (lead == 0xF4) return b < 0x90;
+  return true;
+}
+
+// The i-th number of a CSI's parameters ("" when absent).
+std::string_view csi_number(std::string_view params, size_t index) {
+  for (; index > 0; --index) {
+    const size_t semicolon = params.find(';');
+    if (semicolon == std::string_view::npos) return {};
+    params.remove_prefix(semicolon + 1);
+  }
+  return params.substr(0, params.find(';'));
+}
+
+// Whether a CSI that names a key by its code point lacks the code point.
+bool lacks_code_point(std::string_view params, char final_byte) {
+  if (final_byte == 'u') return csi_number(params, 0).empty();
+  if (final_byte == '~' && csi_number(params, 0) == "27") return csi_number(params, 2).empty();
+  return false;
+}
+
 // A DECRPM report, CSI ? mode ; state $ y, in s (from CSI to its final
 // byte); false for anything else.
 bool parse_mode_report(std::string_view s, int* mode, ModeState* state) {
@@ -209,15 +236,20 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
       // libtermkey reads each number into an int unchecked; one that does
       // not fit turns negative and indexes its tables: more digits than
       // any key or report has (a code point takes 7) drop the sequence too.
-      constexpr size_t kMostDigits = 7;
-      size_t j = i + 2, digits = 0;
+      // Its table of numbers holds 16: more are dropped as well, and so are
+      // the key forms that carry a code point (CSI code u, CSI 27 ; mods ;
+      // code ~) without it, which libtermkey reads as -1 or not at all.
+      constexpr size_t kMostDigits = 7, kMostSeparators = 15;
+      size_t j = i + 2, digits = 0, separators = 0;
       bool intermediate = false, oversized = false;
       while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) {
         digits = chunk[j] >= '0' && chunk[j] <= '9' ? digits + 1 : 0;
-        oversized |= digits > kMostDigits;
+        separators += chunk[j] == ';';
+        oversized |= digits > kMostDigits || separators > kMostSeparators;
         intermediate |= chunk[j++] <= 0x2F;
       }
       if (j >= chunk.size()) break;  // the rest is still on its way
+      oversized |= lacks_code_point(std::string_view(chunk).substr(i + 2, j - i - 2), chunk[j]);
       // A sequence broken off by a byte that cannot end it is dropped too:
       // libtermkey would keep it open and read the next bytes into it.
       const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
@@ -277,7 +309,9 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
     }
     const size_t available = std::min(length, chunk.size() - i);
     size_t k = 1;
-    while (k < available && is_continuation(static_cast<unsigned char>(chunk[i + k]))) ++k;
+    while (k < available && is_continuation(static_cast<unsigned char>(chunk[i + k])) &&
+           (k > 1 || second_byte_fits(c, static_cast<unsigned char>(chunk[i + 1]))))
+      ++k;
     if (k < available) {  // broken off: the lead byte was no character's
       meta(c);
       ++i;

@@ -62,7 +62,7 @@ std::string cause(uint16_t error, const std::string& directory) {
   switch (error) {
     case 2:
       return "DOS does not take that name (no blanks, control characters or \" * + , / : ; < = > ? [ \\ ] |, "
-             "at most one dot, a name before it)";
+             "at most one dot, a name before it, at most 255 bytes as a Linux name)";
     case 3:
       return drive + ", so a DOS name cannot reach another Linux folder: give a name in it (or in a folder "
              "below it, with \\ between folders), or cd to the folder first";

@@ -1,6 +1,7 @@
 #include "host/terminal/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/emu/cp437.h"
 
@@ -119,6 +120,13 @@ Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal
 
 ScreenInputs screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
   ScreenInputs in;
+  take_screen_inputs(source, terminal_columns, terminal_rows, blink_visible, in);
+  return in;
+}
+
+void take_screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
+                        ScreenInputs& in) {
+  in.look.clear();
   const size_t start = (size_t(source.start_address) * 2) & kTextMemoryMask;
   const size_t length = std::min<size_t>(size_t(source.rows) * kScreenColumns * 2, kTextMemoryMask + 1u);
   const size_t first = std::min(length, kTextMemoryMask + 1u - start);  // text memory wraps at 32 KiB
@@ -138,7 +146,6 @@ ScreenInputs screen_inputs(const ScreenSource& source, int terminal_columns, int
   in.cursor_row = source.cursor_row;
   in.char_height = source.char_height;
   in.cursor_shape = source.cursor_shape;
-  return in;
 }
 
 bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::vector<int>* cells) {
@@ -148,12 +155,21 @@ bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::v
   const bool phase = after.blink && before.blink_visible != after.blink_visible;
   const bool pointer_moved = before.pointer != after.pointer;
   const int count = int(after.cells.size() / 2);
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* b = &before.cells[size_t(i) * 2];
-    const uint8_t* a = &after.cells[size_t(i) * 2];
-    if (b[0] != a[0] || b[1] != a[1] || (phase && (a[1] & 0x80) != 0) ||
-        (pointer_moved && (i == before.pointer || i == after.pointer)))
-      cells->push_back(i);
+  for (int row_start = 0; row_start < count; row_start += kScreenColumns) {
+    const int row_end = std::min(count, row_start + kScreenColumns);
+    const auto holds = [&](int pointer) { return pointer >= row_start && pointer < row_end; };
+    // Most rows of most frames are alike, which one comparison tells.
+    if (!phase && !(pointer_moved && (holds(before.pointer) || holds(after.pointer))) &&
+        std::memcmp(&before.cells[size_t(row_start) * 2], &after.cells[size_t(row_start) * 2],
+                    size_t(row_end - row_start) * 2) == 0)
+      continue;
+    for (int i = row_start; i < row_end; ++i) {
+      const uint8_t* b = &before.cells[size_t(i) * 2];
+      const uint8_t* a = &after.cells[size_t(i) * 2];
+      if (b[0] != a[0] || b[1] != a[1] || (phase && (a[1] & 0x80) != 0) ||
+          (pointer_moved && (i == before.pointer || i == after.pointer)))
+        cells->push_back(i);
+    }
   }
   return true;
 }

@@ -68,6 +68,10 @@ struct ScreenInputs {
   friend bool operator==(const ScreenInputs&, const ScreenInputs&) = default;
 };
 ScreenInputs screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible);
+// The same into `in`, whose buffers are kept (the host takes these at every
+// retrace).
+void take_screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
+                        ScreenInputs& in);
 
 // The cells of the emulated screen (row x 80 + column) that can look
 // different in a frame built from `after` than in one built from `before`;

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "host/terminal/machine_store.h"
@@ -59,14 +61,18 @@ std::optional<std::string> terminal_record_path(int fd) {
 
 TerminalRecord load_terminal_record(const std::string& path) {
   TerminalRecord record;
-  std::ifstream in(path);
-  if (!in) return record;
-  json j = json::parse(in, nullptr, false);
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) return record;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  std::fclose(in);
+  json j = json::parse(text, nullptr, false);
   if (!j.is_object()) return record;
   if (const auto colours = j.find("colours"); colours != j.end() && colours->is_object())
     for (auto& [index, entry] : colours->items()) {
-      int i = -1;
-      std::istringstream(index) >> i;
+      const long number = std::strtol(index.c_str(), nullptr, 10);  // as a stream reads an int
+      const int i = int(std::clamp<long>(number, INT_MIN, INT_MAX));
       if (i >= 0 && i < 16) record.colour[i] = entry_from(entry);
     }
   record.foreground = entry_from(j.value("foreground", json()));
@@ -90,9 +96,10 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   fs::create_directories(fs::path(path).parent_path(), ec);
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
   {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << j.dump(2) << "\n";
-    if (!out.flush()) {
+    const std::string text = j.dump(2) + "\n";
+    std::FILE* out = std::fopen(temporary.c_str(), "w");
+    const bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out == nullptr || std::fclose(out) != 0 || !written) {
       *error = "cannot write " + temporary;
       fs::remove(temporary, ec);
       return false;
