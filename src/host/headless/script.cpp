@@ -196,6 +196,7 @@ std::string clean_line(std::string line) {
 uint16_t key_for_character(uint8_t ch) {
   switch (ch) {
     case 8: return 0x0E08;    // Backspace
+    case 127: return 0x0E7F;  // Ctrl-Backspace
     case 9: return 0x0F09;    // Tab
     case 13: return 0x1C0D;   // Enter
     case 27: return 0x011B;   // Esc
