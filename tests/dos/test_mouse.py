@@ -7,9 +7,10 @@ pointer is and what the screen shows come from DOSBox's screenshots.
 DOSBox scales host motion to driver units by a ratio of its own, so the
 pointer is steered: move, look where it is, move again.
 """
+import atexit
 import os
 import shutil
-import sys
+import subprocess
 import tempfile
 import time
 import unittest
@@ -26,7 +27,6 @@ CHART_COLUMNS = 64
 ROWS = 50
 START_POINTER = (30, 37)   # where the main screen places the pointer: driver (232, 288)
 UNITS_PER_PIXEL = (1.07, 0.58)  # DOSBox's motion scale here, about; the steering corrects it
-HOLD_SECONDS = 0.3         # a press longer than a pass of the selection loop (about 70 ms)
 
 
 def cell_of(column, row):
@@ -74,7 +74,9 @@ class Desk:
 
     def shot(self) -> Screen:
         count = len(list(self.captures.glob("*.png")))
-        type_keys(self.window, ["ctrl+F5"], delay=0)  # DOSBox's screenshot key, kept from DOS
+        # DOSBox's screenshot key, kept from DOS. Not with --clearmodifiers:
+        # that would let go of a mouse button held meanwhile.
+        xdotool("key", "ctrl+F5")
         wait_for(lambda: len(list(self.captures.glob("*.png"))) > count, "DOSBox's screenshot")
         path = sorted(self.captures.glob("*.png"))[-1]
         wait_for(lambda: path.stat().st_size > 0 and _complete(path), "the screenshot file")
@@ -120,13 +122,27 @@ class Desk:
             self.pointer, before = found, after
         raise AssertionError(f"the pointer did not reach column {column}, row {row} (it is at {self.pointer})")
 
-    def press(self, button):
-        # xdotool's button 1 is the left, 3 the right.
-        number = {"left": "1", "right": "3"}[button]
+    def press_until(self, button, done, what):
+        """Holds a button down until `done()` says its effect is there: a
+        press as short as DOSBox's event handling under load may make it
+        would be over before the program's next poll."""
+        number = {"left": "1", "right": "3"}[button]  # xdotool's buttons
         xdotool("mousedown", number)
-        time.sleep(HOLD_SECONDS)
-        xdotool("mouseup", number)
-        time.sleep(0.2)
+        try:
+            wait_for(done, what, 60)
+        finally:
+            xdotool("mouseup", number)
+
+    def press_until_changed(self, button, cells, what):
+        """Holds a button until one of `cells` shows something else."""
+        before = self.shot()
+        self.press_until(button, lambda: any(self.shot().cell(*c) != before.cell(*c) for c in cells), what)
+
+    def press_until_ended(self, button, program="PIGMENTO"):
+        def ended():
+            found = subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True, text=True)
+            return found.returncode != 0 or program not in found.stdout
+        self.press_until(button, ended, f"{program} to end")
 
 
 def _complete(path: Path) -> bool:
@@ -139,7 +155,6 @@ def run_with_mouse(session, timeout=90):
     work = Path(os.environ.get("PIGMENTO_DOS_WORK") or "/tmp")
     captures = Path(tempfile.mkdtemp(prefix="mouse-captures-", dir=work))
     if not os.environ.get("PIGMENTO_DOS_KEEP"):
-        import atexit
         atexit.register(shutil.rmtree, captures, True)
     found = {}
 
@@ -158,7 +173,6 @@ def headless(script):
     """The emulated PC's report for the same session (None without the Linux build)."""
     work = Path(tempfile.mkdtemp(prefix="mouse-headless-", dir=os.environ.get("PIGMENTO_DOS_WORK")))
     if not os.environ.get("PIGMENTO_DOS_KEEP"):
-        import atexit
         atexit.register(shutil.rmtree, work, True)
     return run_headless(Start(), script, work / "c")
 
@@ -187,7 +201,8 @@ class MouseTest(unittest.TestCase):
             desk.settle()
             desk.capture_mouse()
             desk.point_at(10, 10)
-            desk.press("left")
+            # The status line names the new background.
+            desk.press_until_changed("left", [(c, 26) for c in range(15, 25)], "the chart click to be seen")
             desk.selection = (2, 3)
             desk.point_at(60, 45)  # off the chart, on blanks of the help panel
             phases = []
@@ -217,9 +232,10 @@ class MouseTest(unittest.TestCase):
             desk.settle()
             desk.capture_mouse()
             desk.point_at(22, 29)
-            desk.press("right")
+            # The palette table shows register 1's value above the key.
+            desk.press_until_changed("right", [(c, 28) for c in range(21, 24)], "a step of register 1")
             desk.point_at(35, 33)
-            desk.press("left")
+            desk.press_until_ended("left")
 
         run = run_with_mouse(session)
         self.assertFalse(run.timed_out, "DOSBox hung")
