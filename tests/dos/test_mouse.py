@@ -117,7 +117,7 @@ class Desk:
             self.units = (self.units[0] + dx * UNITS_PER_PIXEL[0], self.units[1] + dy * UNITS_PER_PIXEL[1])
             after = self.shot()
             found = self._find_pointer(before, after)
-            if found != self.pointer or found != (column, row):
+            if found != (int(self.units[0]) // 8 + 1, int(self.units[1]) // 8 + 1):
                 self.units = cell_of(*found)  # what the screen says beats the estimate
             self.pointer, before = found, after
         raise AssertionError(f"the pointer did not reach column {column}, row {row} (it is at {self.pointer})")
