@@ -239,6 +239,8 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   std::string("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1D"), std::string("\x1b[27;5~"),
                                   std::string("\x1b[27;5;~"), std::string("\x1b[;u"), std::string("\x1b[u"),
                                   std::string("\x1b[;5u"),
+                                  // Private markers libtermkey has no table for (it reads past them).
+                                  std::string("\x1b[?<22222;2222222P"), std::string("\x1b[>1D"), std::string("\x1b[1?2D"),
                                   std::string("\xe0\x9b\x80,D"), std::string("\xed\xa0\x80,D")}) {
     auto events = decode(decoder, junk);
     for (const InputEvent& e : events) EXPECT_NE(e.key.code, 0x4B00) << ::testing::PrintToString(junk);
@@ -267,6 +269,7 @@ TEST(KeyDecoder, AltByTheEighthBit) {
       {"Alt-B, raw E2h, then Enter", "\xe2\r", {kAltB, 0x1C0D}},
       {"Alt-Backspace, raw FFh", "\xff", {kAltBackspace}},
       {"Alt-P after Esc: the Esc joins nothing", "\x1b\xf0", {kAltP}},
+      {"Alt-Shift-P with an Esc prefix (a DCS to libtermkey)", "\x1bPq", {kAltP, 0x1071}},
       {"Alt-1 (raw B1h): no keystroke the program reads", "\xb1", {}},
       {"pound sign: a symbol stays typed", "\xc2\xa3", {0x009C}},
       {"degree sign (Alt-0 in UTF-8)", "\xc2\xb0", {0x00F8}},
@@ -303,6 +306,8 @@ TEST(KeyDecoder, ModeReportsAreDecodedAndOthersDropped) {
   auto later = decoder.push("36;0$y", 6, 2001);
   ASSERT_EQ(later.size(), 1u);
   EXPECT_EQ(later[0].mode_state, ModeState::kNotRecognized);
+  // Other answers (OSC, ended by BEL or ST) are no keys.
+  EXPECT_TRUE(decode(decoder, "\x1b]4;1;rgb:ffff/0000/0000\x07\x1b]11;rgb:0000/0000/eeee\x1b\\").empty());
   for (const char* bad : {"\x1b[?1036;5$y", "\x1b[1036;2$y", "\x1b[?;2$y", "\x1b[?1036$y", "\x1b[?1036;22$y"})
     EXPECT_TRUE(decode(decoder, bad).empty()) << ::testing::PrintToString(std::string(bad));
 }

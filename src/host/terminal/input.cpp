@@ -276,9 +276,16 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
       }
       InputEvent report;
       report.kind = InputEvent::Kind::kModeReport;
+      // A private marker (< = > ?) before the numbers makes libtermkey look
+      // its tables up past their end unless it knows the pair: of those,
+      // only the SGR mouse report (CSI < ... M or m) comes as input here.
+      const std::string_view params = std::string_view(chunk).substr(i + 2, j - i - 2);
+      const bool marker_known =
+          params.find_first_of("<=>?", 1) == std::string_view::npos &&
+          (params.empty() || params[0] < '<' || (params[0] == '<' && (chunk[j] == 'M' || chunk[j] == 'm')));
       if (oversized)
         dropped();
-      else if (!intermediate && final_byte)
+      else if (!intermediate && final_byte && marker_known)
         clean.append(chunk, i, j + 1 - i);
       else if (final_byte && parse_mode_report(std::string_view(chunk).substr(i, j + 1 - i), &report.mode,
                                                &report.mode_state))
@@ -299,6 +306,22 @@ size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::v
         dropped();
         i += 2;  // the byte after is screened on its own
       }
+      continue;
+    }
+    if (c == kEsc && i + 1 < chunk.size() && std::string_view("]P_^").find(chunk[i + 1]) != std::string_view::npos) {
+      // ESC ], P, _ and ^ open strings that libtermkey reads raw to their
+      // end, where a byte inside a character can end them: none goes to
+      // it. An OSC string is a terminal's answer, dropped whole once its
+      // end (BEL or ST) is there; the others are Alt with the letter.
+      if (chunk[i + 1] != ']') {
+        meta(0x80 | static_cast<unsigned char>(chunk[i + 1]));
+        i += 2;
+        continue;
+      }
+      const size_t bel = chunk.find('\a', i + 2), st = chunk.find("\x1b\\", i + 2);
+      if (bel == std::string::npos && st == std::string::npos) break;  // the rest is still on its way
+      dropped();
+      i = std::min(bel == std::string::npos ? st + 2 : bel + 1, st == std::string::npos ? bel + 1 : st + 2);
       continue;
     }
     const size_t length = utf8_length(c);
