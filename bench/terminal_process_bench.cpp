@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -153,6 +154,7 @@ void BM_CommandLineRunBesideTput(benchmark::State& state) {
     pigmento_rss.push_back(peak_resident_mb(pigmento, folder));
     tput_rss.push_back(peak_resident_mb(tput, folder));
   }
+  std::filesystem::remove_all(folder);
   state.counters["pigmento_peak_mib"] = median(pigmento_rss);
   state.counters["tput_peak_mib"] = median(tput_rss);
   state.counters["rss_vs_tput"] = median(tput_rss) > 0 ? median(pigmento_rss) / median(tput_rss) : 0;
@@ -307,6 +309,7 @@ void BM_InteractiveWaitingCpuShare(benchmark::State& state) {
     waitpid(pid, &status, 0);
     close(master);
   }
+  std::filesystem::remove_all(folder);
   state.counters["cpu_share"] = share;
   state.counters["cpu_vs_goal"] = share / kIdleShareGoal;
   state.counters["bytes_per_s"] = bytes_per_second;

@@ -4,7 +4,6 @@
 // ended.
 #include <gtest/gtest.h>
 
-#include "host/headless/cp437.h"
 #include "pc/emu/machine_file.h"
 #include "support/headless_runner.h"
 

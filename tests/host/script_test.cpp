@@ -97,9 +97,9 @@ TEST(ScriptKeys, CtrlBreakIsItsOwnEvent) {
 }
 
 TEST(ScriptText, TypesEachCharacterOfTheRestOfTheLine) {
-  // "Hi é!" then a blank: the rest of the line, trailing blank included.
-  const auto events = parse("text Hi \xC3\xA9! \n");
-  const std::vector<uint16_t> want = {0x2348, 0x1769, 0x3920, 0x0082, 0x0221, 0x3920};
+  // "Hi é!", DEL, then a blank: the rest of the line, trailing blank included.
+  const auto events = parse("text Hi \xC3\xA9!\x7F \n");
+  const std::vector<uint16_t> want = {0x2348, 0x1769, 0x3920, 0x0082, 0x0221, 0x0E7F, 0x3920};
   ASSERT_EQ(events.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(events[i].kind, Event::Kind::Key);

@@ -137,12 +137,12 @@ const XtermCase kXtermCases[] = {
      .record_after = {{4, kPurple, std::nullopt}}, .defaults_recorded = true},
     {.what = "the terminal's own default colours given back: as it said them",
      .defaults = true, .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .ask_defaults = true,
-     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:99/88/77\x1b\\"},
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:99/88/77\x1b\\\x1b[0m"},
     {.what = "... or by OSC 110/111 where it did not say them",
      .defaults = true, .record_defaults = std::pair{kTheme, std::optional<Rgb>()}, .ask_defaults = true,
-     .bytes = "\x1b]110\x1b\\\x1b]111\x1b\\"},
-    {.what = "own default colours in a terminal where Pigmento never set them: nothing",
-     .defaults = true},
+     .bytes = "\x1b]110\x1b\\\x1b]111\x1b\\\x1b[0m"},
+    {.what = "own default colours where Pigmento never set them (rxvt-unicode): the current colours only",
+     .defaults = true, .bytes = "\x1b[0m"},
 };
 
 TEST(ColourHandoff, OnAnXtermLikeTerminal) {
@@ -197,7 +197,7 @@ TEST(ColourHandoff, DefaultColoursKeepWhatTheTerminalHadBeforeTheFirstPair) {
   EXPECT_EQ(second.record.foreground.own, kTheme);
   EXPECT_EQ(second.record.background.own, kOther);
   request.pair.reset();
-  EXPECT_EQ(colour_handoff(request, second.record, {}).bytes, "\x1b]10;rgb:12/34/56\x1b\\\x1b]11;rgb:99/88/77\x1b\\");
+  EXPECT_EQ(colour_handoff(request, second.record, {}).bytes, "\x1b]10;rgb:12/34/56\x1b\\\x1b]11;rgb:99/88/77\x1b\\\x1b[0m");
 }
 
 // Every sequence is whole: a terminal shows nothing of them.

@@ -2,6 +2,9 @@
 // terminals give them, and the record of each terminal kept between runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +78,56 @@ TEST(TerminalRecordFile, KeepsWhatItSaysAndGoesWhenEmpty) {
   { std::ofstream(path) << "{ \"colours\": { \"4\": { \"shown\": [1, 2] } } }"; }
   EXPECT_TRUE(load_terminal_record(path).empty()) << "what it cannot read it does not believe";
   std::filesystem::remove_all(dir);
+}
+
+// A record belongs to the terminal it was kept for: a new terminal on a
+// device number used before shows its own colours, whatever the old one's
+// record says Pigmento set there.
+TEST(TerminalRecordFile, BelongsToTheTerminalItWasKeptFor) {
+  char pattern[] = "/tmp/pigmento-record-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string path = dir + "/terminals/pts-7.json";
+  TerminalRecord record;
+  record.colour[4] = {true, Rgb{0x55, 0, 0xaa}, Rgb{0, 0, 0xee}};
+  const struct {
+    const char* what;
+    std::string saved_for, loaded_for;
+    bool kept;
+  } cases[] = {
+      {"the same terminal", "1798070985.323513970", "1798070985.323513970", true},
+      {"another terminal on the device", "1798070985.323513970", "1798072273.5", false},
+      {"a record that does not say its terminal", "", "1798072273.5", false},
+      {"no terminal to tell", "1798070985.323513970", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(save_terminal_record(path, record, &error, c.saved_for)) << error;
+    EXPECT_EQ(load_terminal_record(path, c.loaded_for), c.kept ? record : TerminalRecord{});
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TerminalIdentity, APseudoTerminalKeepsItsOwnThroughItsOutput) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  const std::string identity = terminal_identity(slave);
+  EXPECT_FALSE(identity.empty());
+  ASSERT_EQ(write(slave, "text\r\n", 6), 6);
+  char buffer[16];
+  ASSERT_GT(read(master, buffer, sizeof buffer), 0);
+  EXPECT_EQ(terminal_identity(slave), identity) << "output does not make it another terminal";
+  close(slave);
+  close(master);
+  char name[] = "/tmp/pigmento-identity-XXXXXX";
+  const int file = mkstemp(name);
+  EXPECT_EQ(terminal_identity(file), "") << "a file is no terminal";
+  close(file);
+  unlink(name);
 }
 
 }  // namespace

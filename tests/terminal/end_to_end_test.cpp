@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +256,24 @@ TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaul
   EXPECT_EQ(machine()["attribute"], 7) << "the shell writes in the terminal's own colours: light grey on black";
 }
 
+// An xterm closed, a tmux pane opened on its pts: what Pigmento set in the
+// xterm is not the pane's (tmux does not say the colours not set in it).
+TEST_F(PigmentoInTerminal, AnEarlierTerminalsRecordOnTheSameDeviceIsNotThisOnes) {
+  const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
+  const std::string earlier =
+      R"({"terminal": "1.0", "colours": {"4": {"shown": [85, 0, 170], "own": [0, 0, 238]},)"
+      R"( "11": {"shown": [0, 0, 0], "own": [255, 255, 0]}}})";
+  TmuxSession t(kColumns, kRows,
+                script({"mkdir -p state/pigmento/terminals", "printf '%s' " + shell_quote(earlier) +
+                        " > state/pigmento/terminals/$(tty | sed 's|^/dev/||; s|/|-|g').json",
+                        "$P BO", ask + R"( kept '\033]10;?\007\033]11;?\007')"}));
+  ASSERT_TRUE(wait_statuses(4)) << t.capture();
+  EXPECT_EQ(statuses(), (std::vector<int>(4, 0)));
+  const std::string kept = read_file(dir + "/kept");
+  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/eeee"), std::string::npos) << "... on blue: " << kept;
+}
+
 // The tmux hook of docs/terminal.md: a new pane gets the kept colours.
 TEST_F(PigmentoInTerminal, TheTmuxHookGivesANewPaneTheKeptColours) {
   TmuxSession t(kColumns, kRows, script({"$P BO P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"}));
@@ -440,6 +461,54 @@ TEST_F(PigmentoWithoutTerminal, AClosedPipeLosesTheOutputNotTheRun) {
   EXPECT_EQ(err(), "");
   ASSERT_TRUE(fs::exists(machine_path())) << "the state asked for is kept";
   EXPECT_EQ(machine()["border"], 33);
+}
+
+TEST_F(PigmentoWithoutTerminal, ASignalWhileTheTerminalIsAskedLeavesItsModesAsFound) {
+  // A terminal that never answers (this test, on a pseudo-terminal's
+  // master side): `pigmento BO` asks it for its colours at the end, its
+  // echo off meanwhile, and is interrupted then.
+  const std::string state = "XDG_STATE_HOME=" + dir + "/state";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0 && std::strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
+  env.push_back(const_cast<char*>(state.c_str()));
+  env.push_back(const_cast<char*>("TERM=xterm-256color"));
+  env.push_back(nullptr);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(PIGMENTO_BINARY), const_cast<char*>("BO"), nullptr};
+    execve(PIGMENTO_BINARY, argv, env.data());
+    _exit(127);
+  }
+  termios before{};
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  // The questions end with the device attributes request (CSI c).
+  std::string seen;
+  EXPECT_TRUE(TmuxSession::wait_for(
+      [&] {
+        pollfd p{master, POLLIN, 0};
+        char buffer[512];
+        while (poll(&p, 1, 0) > 0) {
+          const ssize_t n = read(master, buffer, sizeof buffer);
+          if (n <= 0) break;
+          seen.append(buffer, size_t(n));
+        }
+        return seen.find("\x1b[c") != std::string::npos;
+      },
+      20))
+      << ::testing::PrintToString(seen);
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "ended by the signal";
+  termios after{};
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  close(master);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO)) << "echo and line editing back";
 }
 
 TEST_F(PigmentoWithoutTerminal, TheChartNeedsATerminal) {

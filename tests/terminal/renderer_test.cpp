@@ -165,7 +165,9 @@ TEST(Renderer, AFrameUpdatedWhereItChangedIsTheFrameBuiltWhole) {
         update_frame(s.source, phase, cells, next, &rows);
         ASSERT_EQ(next.cells, whole.cells) << "step " << step;
         ASSERT_EQ(next.cursor, whole.cursor) << "step " << step;
-        vt.feed(render_frame(shown, next, depth, rows));
+        const std::string bytes = render_frame(shown, next, depth, rows);
+        ASSERT_EQ(bytes, render_frame(&shown, next, depth)) << "the hint changes no byte; step " << step;
+        vt.feed(bytes);
         ++updated;
       } else {
         vt.feed(render_frame(&shown, whole, depth));

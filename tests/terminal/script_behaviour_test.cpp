@@ -130,6 +130,29 @@ TEST_F(ScriptBehaviour, ARefusedParameterIsNamedOnStandardError) {
   EXPECT_EQ(seen.find("invalid parameter"), std::string::npos) << seen;
 }
 
+// The same parameter ends alike in the terminal and headless: both hosts map
+// it to code page 437 with the one table and the one strict UTF-8 decoder.
+TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
+  struct {
+    const char* parameter;
+    int status;
+    const char* why;
+  } cases[] = {
+      {"X\u263a", 1, "the smiling face is 01h, a separator: X alone is refused by the program"},
+      {"R05\u263a", 0, "R05 and a separator"},
+      {"X\u2302", 1, "the house is 7Fh: the program refuses the word X and 7Fh"},
+      {"R05\xc1\x81", 2, "an overlong A is no character: the host refuses it"},
+      {"R05\u20ac", 2, "the euro sign has no byte"},
+  };
+  for (const auto& c : cases) {
+    const Ran terminal = run({c.parameter});
+    EXPECT_EQ(terminal.status, c.status) << "terminal: " << c.why << "\n" << terminal.err;
+    const Ran headless = run({"--headless", "--", c.parameter});
+    EXPECT_EQ(headless.status, c.status) << "headless: " << c.why << "\n" << headless.err;
+    EXPECT_EQ(headless.out, terminal.out) << c.why;
+  }
+}
+
 TEST_F(ScriptBehaviour, AFailedSaveIsExplainedInTermsOfTheCurrentDirectory) {
   fs::create_directory(dir / "SUB");
   struct {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "host/headless/cp437.h"
+#include "pc/emu/cp437.h"
 
 #ifndef PIGMENTO_FONT_DIR
 #define PIGMENTO_FONT_DIR "/usr/share/fonts/pc"
@@ -56,7 +56,7 @@ Font render_font(const std::string& path, int height) {
   Font font;
   font.height = height;
   for (int b = 1; b < 255; ++b) {
-    const char32_t cp = cp437_to_unicode(uint8_t(b));
+    const char32_t cp = emu::cp437_unicode(uint8_t(b));
     const FT_UInt index = FT_Get_Char_Index(face.get(), cp);
     if (index == 0) throw std::runtime_error(path + ": the font has no glyph for byte " + std::to_string(b));
     if (FT_Load_Glyph(face.get(), index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) != 0)

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup/program.h"
-#include "host/headless/cp437.h"
+#include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
 #include "host/headless/session.h"
@@ -117,8 +117,8 @@ std::string command_tail(const std::vector<std::string>& parameters) {
     if (i > 0) tail.push_back(' ');
     const std::string& p = parameters[i];
     for (size_t pos = 0; pos < p.size();) {
-      const int32_t cp = next_utf8(p, pos);
-      const int byte = cp < 0 ? -1 : unicode_to_cp437(char32_t(cp));
+      const int32_t cp = emu::next_utf8(p, pos);
+      const int byte = cp < 0 ? -1 : emu::unicode_to_cp437(char32_t(cp));
       if (byte < 0) throw OptionError("parameter \"" + emu::message_text(p) + "\" has a character outside code page 437");
       if (byte == 0x0D) throw OptionError("parameter " + std::to_string(i + 1) + " holds a carriage return, which ends a DOS command tail");
       tail.push_back(char(byte));

@@ -1,7 +1,7 @@
 // The report: what the PC holds at the end of a run, as JSON.
 #include <nlohmann/json.hpp>
 
-#include "host/headless/cp437.h"
+#include "pc/emu/cp437.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"
 
@@ -25,7 +25,7 @@ void text_rows(const std::vector<uint8_t>& text, size_t offset, int rows, Json& 
     std::string line, hex;
     for (int c = 0; c < kColumns; ++c) {
       const size_t at = (offset + size_t(r) * kRowBytes + size_t(c) * 2) % text.size();
-      append_utf8(line, cp437_to_unicode(text[at]));
+      emu::append_utf8(line, emu::cp437_unicode(text[at]));
       const uint8_t attribute = text[(at + 1) % text.size()];
       hex.push_back(kHex[attribute >> 4]);
       hex.push_back(kHex[attribute & 15]);
@@ -56,7 +56,7 @@ nlohmann::ordered_json make_report(const RunResult& r) {
   report["frames"] = r.frames;
 
   std::string out;
-  for (uint8_t b : r.stdout_bytes) append_utf8(out, char32_t(b));
+  for (uint8_t b : r.stdout_bytes) emu::append_utf8(out, char32_t(b));
   report["stdout"] = std::move(out);
 
   const emu::Machine::AdapterView& a = r.screen.adapter;

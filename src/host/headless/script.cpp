@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "host/headless/cp437.h"
+#include "pc/emu/cp437.h"
 #include "pc/emu/message_text.h"
 
 namespace pigmento::headless {
@@ -131,12 +131,12 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
   } else if (verb == "text") {
     if (verb_end == std::string::npos || rest.empty()) fail("`text` takes the characters to type");
     for (size_t pos = 0; pos < rest.size();) {
-      const int32_t cp = next_utf8(rest, pos);
+      const int32_t cp = emu::next_utf8(rest, pos);
       if (cp < 0) fail("`text` is not valid UTF-8");
-      const int byte = unicode_to_cp437(char32_t(cp));
+      const int byte = emu::unicode_to_cp437(char32_t(cp));
       if (byte <= 0) {
         std::string ch;
-        append_utf8(ch, char32_t(cp));
+        emu::append_utf8(ch, char32_t(cp));
         fail("`text`: " + quoted(ch) + " has no code page 437 character");
       }
       // The pictures of the control bytes are typed on the keypad, with Alt.
@@ -196,6 +196,7 @@ std::string clean_line(std::string line) {
 uint16_t key_for_character(uint8_t ch) {
   switch (ch) {
     case 8: return 0x0E08;    // Backspace
+    case 127: return 0x0E7F;  // Ctrl-Backspace
     case 9: return 0x0F09;    // Tab
     case 13: return 0x1C0D;   // Enter
     case 27: return 0x011B;   // Esc
@@ -212,13 +213,13 @@ std::optional<uint16_t> key_by_name(const std::string& name) {
   if (name.empty()) return std::nullopt;
   // A single character (UTF-8): its key.
   size_t pos = 0;
-  const int32_t cp = next_utf8(name, pos);
+  const int32_t cp = emu::next_utf8(name, pos);
   if (cp >= 0 && pos == name.size()) {
     if (cp < 0x80) {
       if (cp < 0x21 || cp > 0x7E) return std::nullopt;  // blanks and controls have names
       return key_for_character(uint8_t(cp));
     }
-    const int byte = unicode_to_cp437(char32_t(cp));
+    const int byte = emu::unicode_to_cp437(char32_t(cp));
     if (byte < 128) return std::nullopt;  // not in code page 437, or a control's picture
     return key_for_character(uint8_t(byte));
   }

@@ -158,6 +158,9 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
   if (!request.pair) {
     give_default_back(out, DefaultColour::kForeground, record.foreground);
     give_default_back(out, DefaultColour::kBackground, record.background);
+    // The shell writes in them from now on: the colours an earlier run's
+    // SGR made current go too (also where they never became the defaults).
+    out += kSgrReset;
     return result;
   }
   // Set only where they can be given back: the terminal said what it had,

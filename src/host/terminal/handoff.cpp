@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 #include "host/terminal/screen.h"
 
 namespace pigmento::terminal {
@@ -135,7 +135,7 @@ std::string screen_rows_text(const RowsSource& source, int first_row, int last_r
         out += 'm';
         pen = attr;
       }
-      append_cp437_utf8(out, ch);
+      emu::append_utf8(out, emu::cp437_glyph(ch));
     }
     if (colour && pen >= 0) out += kSgrReset;
     out += '\n';

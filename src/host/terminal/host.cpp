@@ -280,7 +280,9 @@ ScreenSource screen_of_machine(const emu::Machine& machine, bool* blink_visible)
   s.refresh = a.refresh;
   s.start_address = a.shown_start_address;
   s.rows = a.rows;
-  s.cursor_shape = a.cursor_shape;
+  // The shape the CRT controller draws; the BIOS data area keeps the one the
+  // program asked for, which cursor emulation moves in taller cells.
+  s.cursor_shape = uint16_t(a.cursor_start << 8 | a.cursor_end);
   s.char_height = a.char_height;
   auto [column, row] = machine.cursor();
   s.cursor_column = column;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 
 namespace pigmento::terminal {
 
@@ -101,8 +101,10 @@ int InputDecoder::on_key(TickitTerm*, int flags, void* info, void* self) {
   auto* key = static_cast<TickitKeyEventInfo*>(info);
   std::optional<PcKey> pc;
   if (key->type == TICKIT_KEYEV_TEXT) {
-    size_t used = 0;
-    pc = pc_key_for_text(decode_utf8(key->str, std::strlen(key->str), &used));
+    const std::string_view text(key->str);
+    size_t at = 0;
+    const int32_t cp = text.empty() ? -1 : emu::next_utf8(text, at);
+    if (cp >= 0) pc = pc_key_for_text(char32_t(cp));
   } else {
     pc = pc_key_for_name(key->str);
   }

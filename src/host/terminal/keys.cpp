@@ -1,6 +1,6 @@
 #include "host/terminal/keys.h"
 
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 
 namespace pigmento::terminal {
 
@@ -65,8 +65,10 @@ std::optional<PcKey> pc_key_for_text(char32_t character) {
       if (k.plain == c || k.shifted == c) return PcKey{uint16_t(k.scan << 8 | uint8_t(c))};
     return std::nullopt;
   }
-  int b = cp437_from_unicode(character);
-  if (b < 0) return std::nullopt;
+  // Beyond ASCII only 80h-FFh are typed (with Alt on the keypad); the pictures
+  // of the control bytes and of 7Fh are not.
+  const int b = emu::unicode_to_cp437(character);
+  if (b < 0x80) return std::nullopt;
   return PcKey{uint16_t(b)};
 }
 

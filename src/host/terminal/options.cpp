@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 
 #ifndef PIGMENTO_VERSION
 #define PIGMENTO_VERSION "unknown"
@@ -61,21 +61,15 @@ std::string command_tail(const std::vector<std::string>& parameters, std::string
   for (size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) tail += ' ';
     const std::string& p = parameters[i];
+    // ASCII stands for itself, control characters included (a batch line's CR).
     for (size_t at = 0; at < p.size();) {
-      size_t used = 1;
-      const unsigned char first = static_cast<unsigned char>(p[at]);
-      if (first < 0x80) {
-        tail += char(first);  // ASCII, control characters included (a batch line's CR)
-      } else {
-        const char32_t cp = decode_utf8(p.data() + at, p.size() - at, &used);
-        const int b = cp == 0xFFFD ? -1 : cp437_from_unicode(cp);
-        if (b < 0) {
-          *error = "the parameter " + p + " has a character that DOS's code page 437 does not have";
-          return {};
-        }
-        tail += char(b);
+      const int32_t cp = emu::next_utf8(p, at);
+      const int b = cp < 0 ? -1 : emu::unicode_to_cp437(char32_t(cp));
+      if (b < 0) {
+        *error = "the parameter " + p + " has a character that DOS's code page 437 does not have";
+        return {};
       }
-      at += used;
+      tail += char(b);
     }
   }
   if (tail.size() > kMaxCommandTail) {

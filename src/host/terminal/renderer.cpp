@@ -1,5 +1,5 @@
 // The renderer: a pure function from (previous frame, next frame) to bytes.
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 #include "host/terminal/frame.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ class Writer {
       append_background(out_, cell.bg, depth_);
     }
     pen_ = {true, cell.fg, cell.bg};
-    append_utf8(out_, cell.glyph);
+    emu::append_utf8(out_, cell.glyph);
     ++column_;
     // After the last column the terminal holds a pending wrap: where the
     // next character lands depends on the terminal. Position again.
@@ -211,7 +211,7 @@ size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDept
       } else if (!(before->bg == cell.bg)) {
         append_background(scratch, cell.bg, depth);
       }
-      append_utf8(scratch, cell.glyph);
+      emu::append_utf8(scratch, cell.glyph);
       total += scratch.size();
       before = &cell;
     }
@@ -228,7 +228,7 @@ size_t changed_glyph_bytes(const Frame* previous, const Frame& next) {
     for (int column = 0; column < next.width; ++column)
       if (cell_changed(previous, next, row, column)) {
         glyph.clear();
-        append_utf8(glyph, next.at(row, column).glyph);
+        emu::append_utf8(glyph, next.at(row, column).glyph);
         total += glyph.size();
       }
   return total;

@@ -1,6 +1,6 @@
 #include "host/terminal/run_end.h"
 
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 
 namespace pigmento::terminal {
 
@@ -31,7 +31,7 @@ bool refused(std::string p) {
 
 std::string utf8(const std::string& cp437) {
   std::string out;
-  for (unsigned char b : cp437) append_cp437_utf8(out, b);
+  for (unsigned char b : cp437) emu::append_utf8(out, emu::cp437_glyph(b));
   return out;
 }
 

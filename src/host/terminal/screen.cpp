@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/terminal/cp437.h"
+#include "pc/emu/cp437.h"
 
 namespace pigmento::terminal {
 
@@ -74,7 +74,7 @@ Cell screen_cell(const ScreenSource& source, const AttributeColours& colours, in
   Cell cell;
   cell.bg = colours.c[bg];
   cell.fg = hidden ? colours.c[bg] : colours.c[fg];
-  cell.glyph = hidden ? U' ' : cp437_glyph(ch);
+  cell.glyph = hidden ? U' ' : emu::cp437_glyph(ch);
   return cell;
 }
 

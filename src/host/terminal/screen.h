@@ -24,7 +24,7 @@ struct ScreenSource {
   bool refresh = true;   // screen on
   uint16_t start_address = 0;  // in cells
   int rows = 25;
-  uint16_t cursor_shape = 0x0607;  // CH x 256 + CL
+  uint16_t cursor_shape = 0x0D0E;  // CRTC cursor start (0Ah) x 256 + cursor end (0Bh)
   int char_height = 16;
   int cursor_column = 1, cursor_row = 1;  // BIOS cursor, 1-based
   // The mouse driver's text pointer, 0-based cell on the screen; -1: not

@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_record.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,13 @@ std::optional<std::string> terminal_record_path(int fd) {
   return fs::path(default_machine_path()).parent_path().string() + "/terminals/" + device + ".json";
 }
 
-TerminalRecord load_terminal_record(const std::string& path) {
+std::string terminal_identity(int fd) {
+  struct stat st;
+  if (isatty(fd) != 1 || fstat(fd, &st) != 0) return {};
+  return std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+TerminalRecord load_terminal_record(const std::string& path, const std::string& identity) {
   TerminalRecord record;
   std::FILE* in = std::fopen(path.c_str(), "r");
   if (in == nullptr) return record;
@@ -69,6 +76,7 @@ TerminalRecord load_terminal_record(const std::string& path) {
   std::fclose(in);
   json j = json::parse(text, nullptr, false);
   if (!j.is_object()) return record;
+  if (!identity.empty() && j.value("terminal", json()) != json(identity)) return record;  // another one's
   if (const auto colours = j.find("colours"); colours != j.end() && colours->is_object())
     for (auto& [index, entry] : colours->items()) {
       const long number = std::strtol(index.c_str(), nullptr, 10);  // as a stream reads an int
@@ -80,7 +88,8 @@ TerminalRecord load_terminal_record(const std::string& path) {
   return record;
 }
 
-bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error) {
+bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error,
+                          const std::string& identity) {
   std::error_code ec;
   if (record.empty()) {
     fs::remove(path, ec);
@@ -90,6 +99,7 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   for (int i = 0; i < 16; ++i)
     if (record.colour[i].set) colours[std::to_string(i)] = entry_json(record.colour[i]);
   json j{{"colours", colours}};
+  if (!identity.empty()) j["terminal"] = identity;
   if (record.foreground.set) j["foreground"] = entry_json(record.foreground);
   if (record.background.set) j["background"] = entry_json(record.background);
 

@@ -16,11 +16,21 @@ namespace pigmento::terminal {
 // none when fd is not a terminal.
 std::optional<std::string> terminal_record_path(int fd);
 
-// An empty record when there is no file or it cannot be read.
-TerminalRecord load_terminal_record(const std::string& path);
+// Which terminal holds the device on `fd` now: the time its device node
+// last changed, which a pseudo-terminal's gets when it is allocated (writes
+// leave it alone). A new terminal on a device number used before (an xterm
+// closed, a tmux pane opened on its pts) has another one. Empty when fd is
+// not a terminal.
+std::string terminal_identity(int fd);
 
-// Atomically (a temporary file renamed over it); an empty record removes the
-// file. False with a reason in *error when it cannot.
-bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error);
+// An empty record when there is no file, it cannot be read, or it was kept
+// for another terminal than `identity` (when given) on the same device.
+TerminalRecord load_terminal_record(const std::string& path, const std::string& identity = {});
+
+// Atomically (a temporary file renamed over it), for the terminal
+// `identity`; an empty record removes the file. False with a reason in
+// *error when it cannot.
+bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error,
+                          const std::string& identity = {});
 
 }  // namespace pigmento::terminal

@@ -288,6 +288,13 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   quiet.c_lflag &= tcflag_t(~(ICANON | ECHO));
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
+  // A signal that would end or stop the process waits until the modes are
+  // back, and then does so.
+  sigset_t held, old_mask;
+  sigemptyset(&held);
+  for_each_stop_signal([&held](int sig) { sigaddset(&held, sig); });
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &old_mask);
   tcsetattr(fd, TCSANOW, &quiet);
   if (TerminalSession(fd, fd).write_all(questions)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -306,6 +313,7 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
     }
   }
   tcsetattr(fd, TCSANOW, &saved);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   close(fd);
   return answers;
 }

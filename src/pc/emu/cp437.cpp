@@ -1,5 +1,9 @@
 #include "pc/emu/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace emu {
 
 namespace {
@@ -39,9 +43,31 @@ constexpr char16_t kUnicode[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
 };
 
+// (code point, byte), sorted by code point, for the way back.
+using ReverseTable = std::array<std::pair<char16_t, uint8_t>, 256>;
+
+constexpr ReverseTable make_reverse_table() {
+  ReverseTable t{};
+  for (int b = 0; b < 256; ++b) t[size_t(b)] = {kUnicode[b], uint8_t(b)};
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+constexpr ReverseTable kReverse = make_reverse_table();
+
 }  // namespace
 
 char32_t cp437_unicode(uint8_t b) { return kUnicode[b]; }
+
+char32_t cp437_glyph(uint8_t b) { return b == 0 ? U' ' : kUnicode[b]; }
+
+int unicode_to_cp437(char32_t cp) {
+  if (cp < 0x80) return int(cp);
+  if (cp > 0xFFFF) return -1;  // the table holds the Basic Multilingual Plane only
+  const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), std::pair<char16_t, uint8_t>{char16_t(cp), 0});
+  if (it == kReverse.end() || it->first != cp) return -1;
+  return it->second;
+}
 
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -61,7 +87,7 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-int32_t next_utf8(const std::string& text, size_t& pos) {
+int32_t next_utf8(std::string_view text, size_t& pos) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char c = byte(pos++);
   if (c < 0x80) return c;
