@@ -53,7 +53,7 @@ def shoot_slide(cycles, seconds):
             time.sleep(max(0.0, SHOT_GAP - (time.monotonic() - sent)))
         type_keys(window, ["Escape"])
 
-    dosbox.run_dos(["PIGMENTO"], timeout=int(seconds) + 60, keep_going=drive,
+    dosbox.run_dos(["PIGMENTO"], programs=("PIGMENTO_COM",), timeout=int(seconds) + 60, keep_going=drive,
                    conf_extra=f"[cpu]\ncycles={cycles}\n[dosbox]\ncaptures={captures}\n",
                    env_extra={"SDL_VIDEODRIVER": "x11"})
     files = sorted(captures.glob("*.png"))
@@ -105,6 +105,15 @@ def measure(cycles, seconds):
     return -slope(moving), len(moving)
 
 
+def program_missing():
+    if shutil.which("dosbox") is None:
+        return "dosbox is not installed (tools/install-deps installs it)"
+    path = os.environ.get("PIGMENTO_COM")
+    if not path or not Path(path).is_file():
+        return f"PIGMENTO_COM ({path}) is not built"
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cycles", default="3000,20000,max")
@@ -112,7 +121,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=None,
                         help="screenshot time per run (default: long enough for 30 lines/s)")
     args = parser.parse_args()
-    reason = dosbox.dosbox_missing() or xdisplay.missing_tools("xdotool")
+    reason = program_missing() or xdisplay.missing_tools("xdotool")
     if reason:
         print(f"dos_intro_bench skipped: {reason}")
         raise SystemExit(dosbox.SKIP_CODE)

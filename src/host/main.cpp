@@ -5,24 +5,17 @@
 
 #include "host/headless/headless.h"
 #include "host/libraries/loaded_library.h"
-#ifdef PIGMENTO_HAVE_TERMINAL
 #include "host/terminal/terminal.h"
-#endif
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) return pigmento::headless::run_headless(argc, argv);
     if (std::strncmp(argv[i], "--", 2) != 0 || std::strcmp(argv[i], "--") == 0) break;
   }
-#ifdef PIGMENTO_HAVE_TERMINAL
   try {
     return pigmento::terminal::run_terminal(argc, argv);
   } catch (const pigmento::libraries::LibraryMissing& e) {  // the terminal is given back by now
     std::fprintf(stderr, "pigmento: %s\n", e.what());
     return 1;
   }
-#else
-  std::fprintf(stderr, "pigmento: this build has no terminal host; use --headless\n");
-  return 2;
-#endif
 }

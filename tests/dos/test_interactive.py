@@ -111,6 +111,19 @@ def run_headless(start: Start, keys, disk: Path):
     return json.loads(report.read_text())
 
 
+def assert_ends_as_emulated(test, run, report):
+    """The DOSBox session `run` ended as the emulated PC's `report` says: an
+    orderly end, the same standard output, palette, border and blink. Returns
+    the adapter state the probe read in DOSBox."""
+    state = run.probe("S.TXT")
+    test.assertEqual(report["end"], "exit")
+    test.assertEqual(report["stdout"].encode("latin-1"), run.file("O.TXT"), "standard output")
+    test.assertEqual(report["adapter"]["palette"], state["palette"], "palette registers")
+    test.assertEqual(report["adapter"]["border"], state["border"][0], "overscan register")
+    test.assertEqual(int(report["adapter"]["blink"]), state["blink"][0], "blink bit")
+    return state
+
+
 class InteractiveTest(unittest.TestCase):
     def compare_with_emulated(self, run, start, keys):
         """What DOSBox shows must be what the emulated PC shows."""
@@ -121,12 +134,7 @@ class InteractiveTest(unittest.TestCase):
         report = run_headless(start, keys, disk)
         if report is None:
             return  # no Linux build to compare with
-        state = run.probe("S.TXT")
-        self.assertEqual(report["end"], "exit")
-        self.assertEqual(report["stdout"].encode("latin-1"), run.file("O.TXT"), "standard output")
-        self.assertEqual(report["adapter"]["palette"], state["palette"], "palette registers")
-        self.assertEqual(report["adapter"]["border"], state["border"][0], "overscan register")
-        self.assertEqual(int(report["adapter"]["blink"]), state["blink"][0], "blink bit")
+        state = assert_ends_as_emulated(self, run, report)
         self.assertEqual(int(report["adapter"]["palette_loading"]), state["loading"][0], "palette loading")
         self.assertEqual(report["adapter"]["rows"], state["rows"][0], "rows")
         for saved in disk.iterdir():

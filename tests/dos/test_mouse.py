@@ -21,7 +21,7 @@ import xdisplay
 from cases import DEFAULT_PALETTE, RESET, TEST, Start
 from dosbox_window import type_keys, wait_for, when_running, window_of, xdotool
 from png_image import read_png
-from test_interactive import run_headless
+from test_interactive import assert_ends_as_emulated, run_headless
 
 CHART_COLUMNS = 64
 ROWS = 50
@@ -182,12 +182,7 @@ class MouseTest(unittest.TestCase):
         report = headless(script)
         if report is None:
             return
-        state = run.probe("S.TXT")
-        self.assertEqual(report["end"], "exit")
-        self.assertEqual(report["stdout"].encode("latin-1"), run.file("O.TXT"), "standard output")
-        self.assertEqual(report["adapter"]["palette"], state["palette"], "palette registers")
-        self.assertEqual(report["adapter"]["border"], state["border"][0], "overscan register")
-        self.assertEqual(int(report["adapter"]["blink"]), state["blink"][0], "blink bit")
+        assert_ends_as_emulated(self, run, report)
 
     def test_click_on_a_chart_cell_selects_it_with_the_pointer_hidden_while_it_is_redrawn(self):
         # Column 10, row 10 is on the top edge of the frame of green (2) on

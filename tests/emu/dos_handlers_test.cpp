@@ -89,7 +89,7 @@ TEST_F(DosHandlers, WhereDosSensesABreak) {
     });
     EXPECT_EQ(status, c.ends ? 0 : -1) << c.what << ": the shell's handler ends the program, status 0";
     EXPECT_EQ(row_text(1, 2) == "^C", c.ends) << c.what << ": DOS echoes the break";
-    if (!c.ctrl_break) EXPECT_EQ(m().keyboard_buffer_empty(), c.ends) << c.what;
+    if (!c.ctrl_break) { EXPECT_EQ(m().keyboard_buffer_empty(), c.ends) << c.what; }
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(DosHandlers, TheProgramsCtrlCHandlerDecides) {
     const int status = status_of([] { dos_print("AB"); });
     EXPECT_EQ(status, c.goes_on ? -1 : 0) << c.what;
     EXPECT_EQ(row_text(1, 2), "^C") << c.what;
-    if (c.goes_on) EXPECT_EQ(row_text(2, 2), "AB") << c.what << ": the call is carried out after the echo";
+    if (c.goes_on) { EXPECT_EQ(row_text(2, 2), "AB") << c.what << ": the call is carried out after the echo"; }
   }
   // Code this machine does not run is an error of the machine, not a guess.
   boot({});
@@ -186,7 +186,7 @@ TEST_F(DosHandlers, TheShellsCriticalErrorHandlerAsks) {
     for (int row = 1; row <= 25; ++row) questions += row_text(row, 19) == "Abort, Retry, Fail?";
     EXPECT_EQ(questions, c.questions);
     EXPECT_EQ(row_text(2, 25), "Not ready writing drive A");
-    if (c.status < 0) EXPECT_EQ(r.ax, 83);
+    if (c.status < 0) { EXPECT_EQ(r.ax, 83); }
   }
 }
 

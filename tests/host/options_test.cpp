@@ -135,6 +135,7 @@ TEST(HostCommand, BadOptionsFilesAndScriptsExitWithStatus2) {
       {"script", {}, "key Esc\nkey Nope\n", {}, {}, "input.txt:2: unknown key name \"Nope\""},
       {"inline script", {"--keys", "key Esc;click left 0 0"}, "", {}, {}, "pigmento: --keys:2: `click`"},
       {"long tail", {}, "", {}, {std::string(127, 'A')}, "DOS takes at most 126"},
+      {"endless script", {"--input", "/dev/zero"}, "", {}, {}, "pigmento: /dev/zero: a script is at most 16 MiB"},
   };
   for (const BadRun& c : cases) {
     pigmento::test::HeadlessRequest request;

@@ -90,10 +90,10 @@ TEST_F(OutputFile, AFailedWriteLeavesWhatWasThereAndAGoodOneReplacesItWhole) {
       ++entries;
       EXPECT_TRUE(entry.path() == file || entry.path() == name) << "left behind: " << entry.path();
     }
-    if (c.through_link) EXPECT_TRUE(fs::is_symlink(name)) << "the link stays a link";
+    if (c.through_link) { EXPECT_TRUE(fs::is_symlink(name)) << "the link stays a link"; }
     if (c.status != 0) {
       EXPECT_EQ(c.existing != nullptr, fs::exists(file));
-      if (c.existing != nullptr) EXPECT_EQ(read_all(file), c.existing) << "the old file is untouched";
+      if (c.existing != nullptr) { EXPECT_EQ(read_all(file), c.existing) << "the old file is untouched"; }
       continue;
     }
     const std::string written = read_all(file);

@@ -197,7 +197,7 @@ TEST(PcFont, EveryCodePage437GlyphIsDrawn) {
     for (int b = 0; b < 256; ++b) {
       bool any = false;
       for (int y = 0; y < 16; ++y) {
-        if (y >= height) EXPECT_EQ(font.glyphs[size_t(b)][size_t(y)], 0);
+        if (y >= height) { EXPECT_EQ(font.glyphs[size_t(b)][size_t(y)], 0); }
         any |= font.glyphs[size_t(b)][size_t(y)] != 0;
       }
       const bool blank = b == 0 || b == 32 || b == 255;

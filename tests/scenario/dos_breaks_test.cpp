@@ -78,7 +78,7 @@ TEST(DosBreaks, OnTheCommandLineDosAsks) {
     for (int row = 1; row <= 25; ++row) screen += run.screen_row(row) + "\n";
     EXPECT_NE(screen.find("Not ready writing drive A"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Abort, Retry, Fail?"), std::string::npos) << screen;
-    if (c.report) EXPECT_NE(screen.find(c.report), std::string::npos) << screen;
+    if (c.report) { EXPECT_NE(screen.find(c.report), std::string::npos) << screen; }
   }
 }
 

@@ -70,25 +70,25 @@ TEST(PaletteProtocol, ByTerminalName) {
 
 // One run's hand-off on an xterm-like terminal.
 struct XtermCase {
-  const char* what;
+  const char* what = nullptr;
   // The request: colours the run left set (ANSI index, colour), which it
   // changed, the console's pair (-1: none) and whether it moved.
-  std::vector<std::pair<int, Rgb>> set;
-  std::vector<int> changed;
+  std::vector<std::pair<int, Rgb>> set{};
+  std::vector<int> changed{};
   int pair_fg = -1, pair_bg = -1;
   bool defaults = false;
   bool come_back = true;
   // What the terminal's record says Pigmento set before (index, shown, own).
-  std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record;
-  std::optional<std::pair<Rgb, std::optional<Rgb>>> record_defaults;  // shown fg = bg, own
+  std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record{};
+  std::optional<std::pair<Rgb, std::optional<Rgb>>> record_defaults{};  // shown fg = bg, own
   // The terminal's answers (index, colour); default colours.
-  std::vector<std::pair<int, Rgb>> answers;
-  std::optional<Rgb> answer_fg, answer_bg;
+  std::vector<std::pair<int, Rgb>> answers{};
+  std::optional<Rgb> answer_fg{}, answer_bg{};
   // Expected.
-  std::vector<int> asked;
+  std::vector<int> asked{};
   bool ask_defaults = false;
-  std::string bytes;
-  std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record_after;
+  std::string bytes{};
+  std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record_after{};
   bool defaults_recorded = false;
 };
 

@@ -474,18 +474,29 @@ TEST_F(PigmentoWithoutTerminal, ASignalWhileTheTerminalIsAskedLeavesItsModesAsFo
   env.push_back(const_cast<char*>(state.c_str()));
   env.push_back(const_cast<char*>("TERM=xterm-256color"));
   env.push_back(nullptr);
+  // The child starts pigmento only once the terminal's modes as found are
+  // taken here: otherwise pigmento may have changed them already.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
+    close(go[1]);
+    char byte;
+    if (read(go[0], &byte, 1) != 1) _exit(125);
+    close(go[0]);
     if (chdir(dir.c_str()) != 0) _exit(126);
     char* argv[] = {const_cast<char*>(PIGMENTO_BINARY), const_cast<char*>("BO"), nullptr};
     execve(PIGMENTO_BINARY, argv, env.data());
     _exit(127);
   }
+  close(go[0]);
   termios before{};
   ASSERT_EQ(tcgetattr(master, &before), 0);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
   // The questions end with the device attributes request (CSI c).
   std::string seen;
   EXPECT_TRUE(TmuxSession::wait_for(

@@ -346,7 +346,7 @@ TEST_F(ScreenModel, CursorShapes) {
   for (const Case& c : cases) {
     CursorStyle style{};
     EXPECT_EQ(cursor_shown(c.shape, c.char_height, &style), c.shown) << std::hex << c.shape;
-    if (c.shown) EXPECT_EQ(style, c.style) << std::hex << c.shape;
+    if (c.shown) { EXPECT_EQ(style, c.style) << std::hex << c.shape; }
   }
   screen->source.cursor_column = 3;
   screen->source.cursor_row = 4;

@@ -209,7 +209,7 @@ TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
     fs::remove_all(lock);
     c.plant();
     const int holder = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);  // fails for the others
-    if (holder >= 0) ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    if (holder >= 0) { ASSERT_EQ(flock(holder, LOCK_EX), 0); }
     LoadedMachine loaded = load_machine(path, brief);
     EXPECT_NE(loaded.refusal.find(lock), std::string::npos) << loaded.refusal;
     EXPECT_NE(loaded.refusal.find(c.says), std::string::npos) << loaded.refusal;
@@ -316,7 +316,7 @@ TEST_F(TempFolder, AFileThatCannotBeReadNowIsLeftWhereItIs) {
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(said.back(), '|') << "refused, no warning: " << said;
     EXPECT_EQ(fs::symlink_status(path).type(), before) << "left where it is";
-    if (c.spare_handles > 0) EXPECT_EQ(load_machine(path).config.border, 12) << "the good file is still good";
+    if (c.spare_handles > 0) { EXPECT_EQ(load_machine(path).config.border, 12) << "the good file is still good"; }
     for (const auto& entry : fs::directory_iterator(folder))
       EXPECT_EQ(entry.path().string().find(".invalid"), std::string::npos) << "moved aside: " << entry.path();
   }
@@ -416,7 +416,7 @@ TEST(HostOptions, HostOptionsComeFirstAndTheRestIsTheProgramsOwn) {
     EXPECT_EQ(!o.error.empty(), c.error) << o.error;
     if (c.error) continue;
     EXPECT_EQ(o.machine_file.has_value(), c.machine != nullptr);
-    if (c.machine) EXPECT_EQ(*o.machine_file, c.machine);
+    if (c.machine) { EXPECT_EQ(*o.machine_file, c.machine); }
     EXPECT_EQ(o.parameters, c.parameters);
   }
 }

@@ -33,27 +33,27 @@ class Binding {
   Binding& operator=(const Binding&) = delete;
 };
 
+// A script longer than this is not one anybody wrote (a device such as
+// /dev/zero would fill the memory instead).
+constexpr size_t kScriptMaxBytes = 16u << 20;
+
+// The script, from a file or standard input ("-"), at most kScriptMaxBytes.
 std::string read_text_file(const std::string& path) {
-  if (path == "-") {  // the script from standard input
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
-    return text;
-  }
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw OptionError(path + ": is a directory");
+  if (path != "-" && std::filesystem::is_directory(path, ec)) throw OptionError(path + ": is a directory");
   // stdio rather than a stream: streams would link the C++ locales into the
   // command, which every run would then map.
-  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
   if (in == nullptr) throw OptionError(path + ": cannot be read");
   std::string text;
   char buf[4096];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+  while (text.size() <= kScriptMaxBytes && (n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
   const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) throw OptionError(path + ": cannot be read");
+  if (in != stdin) std::fclose(in);
+  const std::string name = path == "-" ? std::string("standard input") : path;
+  if (failed) throw OptionError(name + ": cannot be read");
+  if (text.size() > kScriptMaxBytes) throw OptionError(name + ": a script is at most 16 MiB");
   return text;
 }
 

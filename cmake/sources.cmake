@@ -1,0 +1,123 @@
+# Every source of the program, the emulated PC and the Linux hosts, by name
+# (relative to src/): a file that goes missing stops the configure instead of
+# silently leaving a part out. The DOS build takes PIGMENTO_APP_FILES too.
+
+# The program (src/app).
+set(PIGMENTO_APP_FILES
+  app/display/adapter.cpp
+  app/display/ansi.cpp
+  app/display/console_dos_handlers.cpp
+  app/display/console_end.cpp
+  app/display/console_files.cpp
+  app/display/console_keyboard.cpp
+  app/display/console_memory.cpp
+  app/display/console_numbers.cpp
+  app/display/console_params.cpp
+  app/display/console_screen.cpp
+  app/display/console_start.cpp
+  app/display/console_time.cpp
+  app/display/notice.cpp
+  app/display/sound.cpp
+  app/display/text_output.cpp
+  app/editor/border_editor.cpp
+  app/editor/chart.cpp
+  app/editor/editing_help.cpp
+  app/editor/help_panel.cpp
+  app/editor/io_error_messages.cpp
+  app/editor/main_screen.cpp
+  app/editor/palette_editor.cpp
+  app/editor/palette_table.cpp
+  app/editor/panel_texts.cpp
+  app/editor/reset.cpp
+  app/editor/save_dialogue.cpp
+  app/editor/screen_snapshot.cpp
+  app/editor/selection_loop.cpp
+  app/editor/side_panel_texts.cpp
+  app/editor/status_line.cpp
+  app/effects/side_panel.cpp
+  app/effects/ticker_text.cpp
+  app/effects/title_page.cpp
+  app/lineedit/line_editor.cpp
+  app/lineedit/word_moves.cpp
+  app/mouse/click_zones.cpp
+  app/mouse/driver.cpp
+  app/mouse/poll.cpp
+  app/startup/app_state.cpp
+  app/startup/command_line.cpp
+  app/startup/interactive_exit.cpp
+  app/startup/interactive_start.cpp
+  app/startup/main_sequence.cpp
+  app/startup/settings_line.cpp
+)
+
+# The emulated PC (src/pc/emu).
+set(PIGMENTO_EMU_FILES
+  pc/emu/board.cpp
+  pc/emu/boot.cpp
+  pc/emu/cp437.cpp
+  pc/emu/dos_console.cpp
+  pc/emu/dos_files.cpp
+  pc/emu/dos_handlers.cpp
+  pc/emu/dos_memory.cpp
+  pc/emu/dos_names.cpp
+  pc/emu/dos_paths.cpp
+  pc/emu/host_directory.cpp
+  pc/emu/int10.cpp
+  pc/emu/int10_cursor.cpp
+  pc/emu/int10_mode.cpp
+  pc/emu/int10_palette.cpp
+  pc/emu/int10_state.cpp
+  pc/emu/int10_text.cpp
+  pc/emu/int15.cpp
+  pc/emu/int16_keyboard.cpp
+  pc/emu/int21.cpp
+  pc/emu/int33_mouse.cpp
+  pc/emu/machine.cpp
+  pc/emu/machine_file.cpp
+  pc/emu/message_text.cpp
+  pc/emu/seam.cpp
+  pc/emu/speaker.cpp
+  pc/emu/vga.cpp
+  pc/emu/video_modes.cpp
+)
+
+# The headless host, everything but main (src/host/headless).
+set(PIGMENTO_HEADLESS_FILES
+  host/headless/feeder.cpp
+  host/headless/font.cpp
+  host/headless/headless.cpp
+  host/headless/output_file.cpp
+  host/headless/report.cpp
+  host/headless/screenshot.cpp
+  host/headless/script.cpp
+)
+
+# The terminal host (src/host/terminal).
+set(PIGMENTO_TERMINAL_FILES
+  host/terminal/colour_handoff.cpp
+  host/terminal/colour_query.cpp
+  host/terminal/escapes.cpp
+  host/terminal/handoff.cpp
+  host/terminal/host.cpp
+  host/terminal/input.cpp
+  host/terminal/keys.cpp
+  host/terminal/machine_store.cpp
+  host/terminal/options.cpp
+  host/terminal/renderer.cpp
+  host/terminal/run_end.cpp
+  host/terminal/screen.cpp
+  host/terminal/store_lock.cpp
+  host/terminal/terminal.cpp
+  host/terminal/terminal_colours.cpp
+  host/terminal/terminal_record.cpp
+  host/terminal/tty.cpp
+)
+
+# Names relative to src/ as absolute paths.
+function(pigmento_source_paths out root)
+  set(paths)
+  foreach(file ${ARGN})
+    list(APPEND paths ${root}/${file})
+  endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()
