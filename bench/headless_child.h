@@ -13,6 +13,12 @@
 
 namespace pigmento::bench {
 
+// User + system CPU time of a child as wait4 accounts it, in seconds.
+inline double cpu_seconds(const struct rusage& usage) {
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct ChildRun {
   double cpu_s = 0;
   bool exited_zero = false;
@@ -39,8 +45,7 @@ inline ChildRun run_headless_child(const std::string& dir, const std::vector<std
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   ChildRun run;
-  run.cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.cpu_s = cpu_seconds(usage);
   run.exited_zero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

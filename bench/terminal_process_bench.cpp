@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "headless_child.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,8 +82,7 @@ ProcessCost run_process(const std::vector<std::string>& args, const std::string&
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   ProcessCost cost;
-  cost.cpu_s = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  cost.cpu_s = pigmento::bench::cpu_seconds(usage);
   return cost;
 }
 
