@@ -147,12 +147,28 @@ void TerminalHost::render(emu::Machine& machine) {
   Frame& frame = next_frame_;
   std::string bytes;
   if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
-    frame = shown_;  // into the kept buffer
+    // The spare buffer is the frame shown before the last one: it differs
+    // from the shown one only in the cells the last change touched.
+    if (!spare_in_step_) frame = shown_;
+    for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
     update_frame(source, blink_visible, changed_, frame, &changed_rows_);
     bytes = render_frame(shown_, frame, depth_, changed_rows_);
+    // The terminal cells this change rewrote, for bringing the other buffer
+    // up to date next time.
+    last_changed_.clear();
+    const Placement at = place_screen(source.rows, frame.width, frame.height);
+    if (source.refresh)
+      for (int cell : changed_) {
+        const int row = cell / kScreenColumns, column = cell % kScreenColumns;
+        if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
+        last_changed_.push_back((at.top + row) * frame.width + at.left + column);
+      }
+    spare_in_step_ = true;
   } else {
     frame = build_frame(source, columns_, rows_, blink_visible);
     bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
+    last_changed_.clear();
+    spare_in_step_ = false;
   }
   std::swap(shown_from_, inputs);
   if (!bytes.empty()) {
@@ -181,9 +197,14 @@ void TerminalHost::time_advanced(emu::Machine& machine) {
   if (in_hook_) return;
   start_clock(machine);
   check_signals(machine);
-  if (session_ != nullptr) take_input(machine, 0);
   uint64_t due = due_wall_us(machine);
   uint64_t now = wall_us();
+  // A wait ahead takes the input as it comes; only without one is it looked
+  // at now.
+  if (session_ != nullptr && !(due > now + kSleepThresholdUs)) {
+    take_input(machine, 0);
+    now = wall_us();
+  }
   if (due > now + kSleepThresholdUs) {
     render(machine);  // the program waits: show what it drew
     while (now < due) {

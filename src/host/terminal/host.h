@@ -89,6 +89,10 @@ class TerminalHost : public emu::MachineHost {
   ScreenInputs shown_from_, next_from_;
   std::vector<int> changed_;
   std::vector<bool> changed_rows_;
+  // The terminal cells (row x width + column) by which the spare frame
+  // buffer differs from the shown one, when it is in step otherwise.
+  std::vector<int> last_changed_;
+  bool spare_in_step_ = false;
   int columns_ = 80, rows_ = 50;
 
   std::string stdout_;

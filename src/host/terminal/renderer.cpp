@@ -3,6 +3,8 @@
 #include "host/terminal/frame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace pigmento::terminal {
 
@@ -74,6 +76,19 @@ bool same_row(const Frame& a, int row_a, const Frame& b, int row_b) {
   return true;
 }
 
+// A hash of a row's cells: alike rows hash alike.
+uint64_t row_hash(const Frame& frame, int row) {
+  const Cell* x = &frame.cells[size_t(row) * size_t(frame.width)];
+  uint64_t h = 1469598103934665603ull;
+  for (int c = 0; c < frame.width; ++c) {
+    const uint64_t v = uint64_t(x[c].glyph) ^ uint64_t(x[c].fg.r) << 32 ^ uint64_t(x[c].fg.g) << 40 ^
+                       uint64_t(x[c].fg.b) << 48 ^ uint64_t(x[c].bg.r) << 56 ^ uint64_t(x[c].bg.g) << 24 ^
+                       uint64_t(x[c].bg.b) << 16;
+    h = (h ^ v) * 1099511628211ull;
+  }
+  return h;
+}
+
 // Whether row `row` may differ: without a hint, every row may.
 bool row_may_differ(const std::vector<bool>* changed_rows, int row) {
   return changed_rows == nullptr || (*changed_rows)[size_t(row)];
@@ -87,11 +102,23 @@ int screen_shift(const Frame& previous, const Frame& next, const std::vector<boo
   int unchanged = 0;
   for (int r = 0; r < h; ++r) unchanged += !row_may_differ(changed_rows, r) || same_row(previous, r, next, r);
   if (unchanged * 4 >= h * 3) return 0;  // mostly in place already
+  // Alike rows have alike hashes: a shift is compared row by row only where
+  // the hashes leave it a chance to win, and only on rows whose hashes agree.
+  std::vector<uint64_t> before(static_cast<size_t>(h)), after(static_cast<size_t>(h));
+  for (int r = 0; r < h; ++r) {
+    before[size_t(r)] = row_hash(previous, r);
+    after[size_t(r)] = row_may_differ(changed_rows, r) ? row_hash(next, r) : before[size_t(r)];
+  }
   int best = 0, best_rows = unchanged;
   for (int k = -(h - 1); k < h; ++k) {
     if (k == 0) continue;
+    const int first = std::max(0, -k), end = std::min(h, h - k);
+    int candidates = 0;
+    for (int r = first; r < end; ++r) candidates += before[size_t(r + k)] == after[size_t(r)];
+    if (candidates <= best_rows + 2) continue;
     int rows = 0;
-    for (int r = std::max(0, -k); r < std::min(h, h - k); ++r) rows += same_row(previous, r + k, next, r);
+    for (int r = first; r < end; ++r)
+      rows += before[size_t(r + k)] == after[size_t(r)] && same_row(previous, r + k, next, r);
     if (rows > best_rows + 2) {
       best = k;
       best_rows = rows;
