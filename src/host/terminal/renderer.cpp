@@ -76,11 +76,14 @@ bool same_row(const Frame& a, int row_a, const Frame& b, int row_b) {
   return true;
 }
 
-// A hash of a row's cells: alike rows hash alike.
+// A hash of some of a row's cells, spread over it: alike rows hash alike.
 uint64_t row_hash(const Frame& frame, int row) {
+  constexpr int kSamples = 8;
+  if (frame.width <= 0) return 0;
   const Cell* x = &frame.cells[size_t(row) * size_t(frame.width)];
   uint64_t h = 1469598103934665603ull;
-  for (int c = 0; c < frame.width; ++c) {
+  for (int i = 0; i < kSamples; ++i) {
+    const int c = i * (frame.width - 1) / (kSamples - 1);
     const uint64_t v = uint64_t(x[c].glyph) ^ uint64_t(x[c].fg.r) << 32 ^ uint64_t(x[c].fg.g) << 40 ^
                        uint64_t(x[c].fg.b) << 48 ^ uint64_t(x[c].bg.r) << 56 ^ uint64_t(x[c].bg.g) << 24 ^
                        uint64_t(x[c].bg.b) << 16;
@@ -104,6 +107,7 @@ int screen_shift(const Frame& previous, const Frame& next, const std::vector<boo
   if (unchanged * 4 >= h * 3) return 0;  // mostly in place already
   // Alike rows have alike hashes: a shift is compared row by row only where
   // the hashes leave it a chance to win, and only on rows whose hashes agree.
+  // (A cheap hash of a few cells: it only has to let the search skip.)
   std::vector<uint64_t> before(static_cast<size_t>(h)), after(static_cast<size_t>(h));
   for (int r = 0; r < h; ++r) {
     before[size_t(r)] = row_hash(previous, r);
