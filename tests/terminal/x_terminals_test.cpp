@@ -30,7 +30,7 @@ std::string read_file(const std::string& path) {
 // 4 (blue: palette register 1) and 11 (yellow), and the default colours.
 constexpr const char* kQuestions = R"(\033]4;1;?\007\033]4;4;?\007\033]4;11;?\007\033]10;?\007\033]11;?\007)";
 
-// What a terminal answered about `what` ("4;1", "10", ...): its rgb:... spec.
+// What a terminal answered about `what` ("4;1", "10", ...): its rgb:... colour.
 std::string answer(const std::string& answers, const std::string& what) {
   std::smatch m;
   std::regex one("\x1b\\]" + what + ";(rgb:[0-9a-f/]+)(\x07|\x1b)");

@@ -48,12 +48,12 @@ void take_answer(std::string_view body, ColourAnswers& answers) {
     const size_t next = rest.find(';');
     if (next == std::string_view::npos) return;  // no index: whose colour is it?
     const std::optional<int> index = parse_number(rest.substr(0, next));
-    const std::optional<Rgb> rgb = parse_rgb_spec(rest.substr(next + 1));
+    const std::optional<Rgb> rgb = parse_rgb_colour(rest.substr(next + 1));
     if (index && *index < 16 && rgb) answers.colour[*index] = rgb;
   } else if (code == int(DefaultColour::kForeground)) {
-    if (auto rgb = parse_rgb_spec(rest)) answers.foreground = rgb;
+    if (auto rgb = parse_rgb_colour(rest)) answers.foreground = rgb;
   } else if (code == int(DefaultColour::kBackground)) {
-    if (auto rgb = parse_rgb_spec(rest)) answers.background = rgb;
+    if (auto rgb = parse_rgb_colour(rest)) answers.background = rgb;
   }
 }
 
@@ -85,16 +85,16 @@ bool answers_complete(std::string_view replies) {
   return false;
 }
 
-std::optional<Rgb> parse_rgb_spec(std::string_view spec) {
-  if (spec.substr(0, 4) != "rgb:") return std::nullopt;
-  spec.remove_prefix(4);
+std::optional<Rgb> parse_rgb_colour(std::string_view text) {
+  if (text.substr(0, 4) != "rgb:") return std::nullopt;
+  text.remove_prefix(4);
   std::optional<uint8_t> channel[3];
   for (int c = 0; c < 3; ++c) {
-    const size_t slash = c < 2 ? spec.find('/') : spec.size();
+    const size_t slash = c < 2 ? text.find('/') : text.size();
     if (slash == std::string_view::npos) return std::nullopt;
-    channel[c] = parse_channel(spec.substr(0, slash));
+    channel[c] = parse_channel(text.substr(0, slash));
     if (!channel[c]) return std::nullopt;
-    spec.remove_prefix(c < 2 ? slash + 1 : slash);
+    text.remove_prefix(c < 2 ? slash + 1 : slash);
   }
   return Rgb{*channel[0], *channel[1], *channel[2]};
 }

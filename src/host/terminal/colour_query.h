@@ -32,12 +32,12 @@ std::string question_bytes(const ColourQuestions& questions);
 // comes after every other answer.
 bool answers_complete(std::string_view replies);
 
-// The answers in `replies`: OSC 4;n;spec, OSC 10;spec and OSC 11;spec,
+// The answers in `replies`: OSC 4;n;COLOUR, OSC 10;COLOUR and OSC 11;COLOUR,
 // ended by BEL, ST or a lone ESC; an answer without its colour index (tmux
 // 3.3 gives some so) says nothing. Anything else is passed over.
 ColourAnswers parse_answers(std::string_view replies);
 
 // An X11 colour "rgb:r/g/b" of 1 to 4 hex digits a channel, scaled to 8 bits.
-std::optional<Rgb> parse_rgb_spec(std::string_view spec);
+std::optional<Rgb> parse_rgb_colour(std::string_view text);
 
 }  // namespace pigmento::terminal
