@@ -9,12 +9,6 @@ pigmento::libraries::LoadedLibrary libpng{PIGMENTO_LIBPNG_SONAME, "the screensho
 
 extern "C" {
 
-int png_image_write_to_file(png_imagep image, const char* file, int convert_to_8bit, const void* buffer,
-                            png_int_32 row_stride, const void* colormap) {
-  PIGMENTO_LIBRARY_FUNCTION(libpng, png_image_write_to_file);
-  return real_png_image_write_to_file(image, file, convert_to_8bit, buffer, row_stride, colormap);
-}
-
 int png_image_write_to_memory(png_imagep image, void* memory, png_alloc_size_t* memory_bytes,
                                int convert_to_8bit, const void* buffer, png_int_32 row_stride,
                                const void* colormap) {
