@@ -9,17 +9,17 @@
 #include <cstring>
 #include <vector>
 
+#include "host/folder_of.h"
+#include "host/write_all.h"
+
 namespace pigmento::headless {
+
+using host::folder_of;
+using host::write_all;
 
 namespace {
 
 constexpr int kMaxLinks = 40;  // the kernel's own bound on a path's links
-
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // The name a symbolic link that names nothing yet would create (the name
 // itself when it is no link).
@@ -34,20 +34,6 @@ std::string final_name(std::string path) {
     path = next[0] == '/' ? next : folder_of(path) + "/" + next;
   }
   return path;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
 }
 
 bool fail(std::string* error, int number) {

@@ -14,20 +14,18 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "host/folder_of.h"
+#include "host/write_all.h"
 #include "pc/emu/machine_file.h"
 
 namespace pigmento::terminal {
 
+using host::folder_of;
+using host::write_all;
+
 namespace {
 
 using Fault = emu::MachineFileError::Fault;
-
-std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string name_of(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -40,17 +38,6 @@ bool make_folders(const std::string& folder) {
   if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   if (!make_folders(folder_of(folder))) return false;
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
 }
 
 // Renames `from` to `to` unless `to` is there; false with errno EEXIST

@@ -10,22 +10,16 @@
 #include <ctime>
 #include <thread>
 
+#include "host/write_all.h"
+
 namespace pigmento::terminal {
 
 namespace {
 
 constexpr std::chrono::milliseconds kPoll{10};
 
-void write_line(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
+// A notice on the wait; one that cannot be written is dropped.
+void write_line(int fd, const std::string& line) { host::write_all(fd, line + "\n"); }
 
 }  // namespace
 

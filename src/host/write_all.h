@@ -1,0 +1,28 @@
+// Writing a whole buffer to a file descriptor, for the hosts' own files.
+#pragma once
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+namespace pigmento::host {
+
+// Writes all of `bytes`, going on after interruptions and short writes;
+// false with errno set when the descriptor takes no more (EIO where write
+// took nothing without saying why).
+inline bool write_all(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace pigmento::host
