@@ -154,5 +154,28 @@ TEST_F(RecordFolder, TheTemporaryFileIsMadeNewAndThoseOfKilledRunsGo) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A terminal another program left non-blocking, whose output is full for a
+// moment: the hand-off's bytes still all go out.
+TEST(WriteAll, WaitsOnADescriptorLeftNonBlocking) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const std::string bytes(1 << 20, 'x');  // far more than a pipe holds
+  const pid_t reader = fork();
+  if (reader == 0) {
+    close(fds[1]);
+    size_t total = 0;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) total += size_t(n);
+    _exit(total == 1u << 20 ? 0 : 1);
+  }
+  close(fds[0]);
+  EXPECT_TRUE(host::write_all(fds[1], bytes));
+  close(fds[1]);
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every byte arrived";
+}
+
 }  // namespace
 }  // namespace pigmento::terminal
