@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "colour_terminal.h"
 #include "host/terminal/terminal_record.h"
 #include "host/write_all.h"
 
@@ -152,6 +153,43 @@ TEST_F(RecordFolder, TheTemporaryFileIsMadeNewAndThoseOfKilledRunsGo) {
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// `pigmento --reapply` in ~/.bashrc: whatever stands at the record's name,
+// every new shell goes on at once (a run that hung is ended by timeout and
+// fails the case).
+TEST_F(RecordFolder, ARunAndReapplyGoOnWhateverStandsAtTheRecordsName) {
+  const std::string purple = "P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } kCases[] = {
+      {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const std::string& p) { (void)symlink("/dev/zero", p.c_str()); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    testing::ColourTerminal::Colours theme{};
+    testing::ColourTerminal terminal(theme);
+    ASSERT_TRUE(terminal.ok());
+    std::string device = terminal.device().substr(5);  // pts/7
+    for (char& ch : device)
+      if (ch == '/') ch = '-';
+    const std::string state = folder + "/state", record = state + "/pigmento/terminals/" + device + ".json";
+    fs::create_directories(state + "/pigmento/terminals");
+    const std::vector<std::string> environment = {"XDG_STATE_HOME=" + state, "TERM=xterm-256color"};
+    for (const std::vector<std::string>& run : {std::vector<std::string>{purple}, std::vector<std::string>{"--reapply"}}) {
+      fs::remove_all(record);
+      c.plant(record);
+      std::vector<std::string> argv = {"/usr/bin/timeout", "60", PIGMENTO_BINARY};
+      argv.insert(argv.end(), run.begin(), run.end());
+      EXPECT_EQ(terminal.run(argv, environment), 0) << run[0];
+      EXPECT_EQ(terminal.shown().palette[4], kPurple) << "the colours reached the terminal";
+      EXPECT_NE(terminal.output().find("kept as " + record), std::string::npos) << terminal.output();
+      EXPECT_TRUE(load_terminal_record(record).record.colour[4].set) << "and a record was kept in its place";
+    }
+    fs::remove_all(state);
+  }
 }
 
 // A terminal another program left non-blocking, whose output is full for a
