@@ -81,6 +81,7 @@ struct XtermCase {
   // What the terminal's record says Pigmento set before (index, shown, own).
   std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record{};
   std::optional<std::pair<Rgb, std::optional<Rgb>>> record_defaults{};  // shown fg = bg, own
+  std::pair<int, int> record_pair{-1, -1};  // the pair they were set from
   // The terminal's answers (index, colour); default colours.
   std::vector<std::pair<int, Rgb>> answers{};
   std::optional<Rgb> answer_fg{}, answer_bg{};
@@ -143,6 +144,30 @@ const XtermCase kXtermCases[] = {
      .bytes = "\x1b]110\x1b\\\x1b]111\x1b\\\x1b[0m"},
     {.what = "own default colours where Pigmento never set them (rxvt-unicode): the current colours only",
      .defaults = true, .bytes = "\x1b[0m"},
+    // What runs in other terminals did to the shared PC: this terminal goes
+    // from what it was last given to the PC's state.
+    {.what = "a colour another terminal's run set: set here too",
+     .set = {{4, kPurple}}, .answers = {{4, kTheme}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:55/00/aa\x1b\\", .record_after = {{4, kPurple, kTheme}}},
+    {.what = "a colour another terminal's run gave back: its own back here too",
+     .record = {{4, kPurple, kTheme}}, .answers = {{4, kPurple}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:12/34/56\x1b\\"},
+    {.what = "a colour the PC has as this terminal was given it: not touched",
+     .set = {{4, kPurple}}, .record = {{4, kPurple, kTheme}}, .record_after = {{4, kPurple, kTheme}}},
+    {.what = "the pair this terminal was given is the PC's: not touched",
+     .pair_fg = 11, .pair_bg = 4, .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)},
+     .record_pair = {11, 4}, .defaults_recorded = true},
+    {.what = "another pair from another terminal's run: the default colours follow it",
+     .pair_fg = 11, .pair_bg = 4, .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)},
+     .record_pair = {15, 4}, .answers = {{11, kOther}, {4, kTheme}}, .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:12/34/56\x1b\\", .defaults_recorded = true},
+    {.what = "a pair from another terminal's run where this one has its own: set",
+     .pair_fg = 11, .pair_bg = 4, .answers = {{11, kOther}, {4, kTheme}}, .answer_fg = kTheme, .answer_bg = kOther,
+     .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:12/34/56\x1b\\", .defaults_recorded = true},
+    {.what = "the default colours another terminal's run gave back: given back here too",
+     .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .record_pair = {11, 4}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:99/88/77\x1b\\\x1b[0m"},
 };
 
 TEST(ColourHandoff, OnAnXtermLikeTerminal) {
@@ -157,6 +182,7 @@ TEST(ColourHandoff, OnAnXtermLikeTerminal) {
     TerminalRecord record;
     for (auto& [i, shown, own] : c.record) record.colour[i] = {true, shown, own};
     if (c.record_defaults) record.foreground = record.background = {true, c.record_defaults->first, c.record_defaults->second};
+    std::tie(record.pair_foreground, record.pair_background) = c.record_pair;
     ColourAnswers answers;
     for (auto& [i, rgb] : c.answers) answers.colour[i] = rgb;
     answers.foreground = c.answer_fg;
@@ -225,13 +251,22 @@ TEST(ColourHandoff, OnTheLinuxConsole) {
     std::vector<int> changed;
     bool defaults;
     uint8_t attribute;  // 07h: the console's own colours
+    std::vector<std::pair<int, Rgb>> given;  // what its record says it was given
+    int given_pair_fg;                        // -1: its own default colours
     std::string bytes;
   } cases[] = {
-      {"nothing changed", {{4, kPurple}}, {}, false, 0x07, ""},
-      {"only the changed colours", {{4, kPurple}, {1, kOther}}, {4}, false, 0x07, "\x1b]P45500aa"},
-      {"a colour back: all reset, the others set again", {{1, kOther}}, {4}, false, 0x07, "\x1b]R\x1b]P1998877"},
-      {"a pair: the current colours stored as the default", {}, {}, true, 0x1E, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
-      {"own colours back: light grey on black stored", {}, {}, true, 0x07, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
+      {"nothing changed", {{4, kPurple}}, {}, false, 0x07, {{4, kPurple}}, -1, ""},
+      {"only the changed colours", {{4, kPurple}, {1, kOther}}, {4}, false, 0x07, {{1, kOther}}, -1, "\x1b]P45500aa"},
+      {"a colour back: all reset, the others set again", {{1, kOther}}, {4}, false, 0x07, {{1, kOther}, {4, kPurple}},
+       -1, "\x1b]R\x1b]P1998877"},
+      {"a pair: the current colours stored as the default", {}, {}, true, 0x1E, {}, -1, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
+      {"own colours back: light grey on black stored", {}, {}, true, 0x07, {}, 11, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
+      // Each console (tty1, tty2) has its own palette; the PC is shared.
+      {"a colour another console's run set: set here", {{4, kPurple}}, {}, false, 0x07, {}, -1, "\x1b]P45500aa"},
+      {"a colour another console's run gave back", {}, {}, false, 0x07, {{4, kPurple}}, -1, "\x1b]R"},
+      {"a pair from another console's run", {}, {}, false, 0x1E, {}, -1, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
+      {"the pair this console has", {}, {}, false, 0x1E, {}, 11, ""},
+      {"own colours another console's run gave back", {}, {}, false, 0x07, {}, 11, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,8 +276,19 @@ TEST(ColourHandoff, OnTheLinuxConsole) {
     for (int i : c.changed) request.changed[i] = true;
     request.defaults = c.defaults;
     request.pair = console_pair(c.attribute, true);
-    EXPECT_FALSE(handoff_questions(request, {}).any()) << "the console is not asked";
-    EXPECT_EQ(colour_handoff(request, {}, {}).bytes, c.bytes);
+    TerminalRecord record;
+    for (auto& [i, rgb] : c.given) record.colour[i] = {true, rgb, std::nullopt};
+    if (c.given_pair_fg >= 0) {
+      record.foreground = record.background = {true, kOther, std::nullopt};
+      record.pair_foreground = c.given_pair_fg;
+      record.pair_background = 4;
+    }
+    EXPECT_FALSE(handoff_questions(request, record).any()) << "the console is not asked";
+    const Handoff h = colour_handoff(request, record, {});
+    EXPECT_EQ(h.bytes, c.bytes);
+    // Once given, the console has the PC's state: nothing more to do.
+    request.changed[4] = request.defaults = false;
+    EXPECT_EQ(colour_handoff(request, h.record, {}).bytes, "") << "the record says what it was given";
   }
   HandoffRequest dumb;
   dumb.protocol = PaletteProtocol::kNone;

@@ -32,14 +32,13 @@ void forget_what_is_gone(TerminalRecord& record, const ColourAnswers& answers) {
     if (!still_shown(record.colour[i], answers.colour[i])) record.colour[i] = {};
   if (!still_shown(record.foreground, answers.foreground)) record.foreground = {};
   if (!still_shown(record.background, answers.background)) record.background = {};
+  if (!record.foreground.set && !record.background.set) record.pair_foreground = record.pair_background = -1;
 }
 
-// Whether the default colours are to change: the run handed colours over or
-// gave them back, or it changed a colour of the pair they follow.
-bool defaults_to_change(const HandoffRequest& request, const TerminalRecord& record) {
-  if (request.defaults) return true;
-  if (!request.pair || !record.foreground.set) return false;
-  return request.changed[request.pair->foreground] || request.changed[request.pair->background];
+// What the record says the terminal shows: what Pigmento set, or none
+// where it shows its own.
+std::optional<Rgb> recorded(const TerminalRecord::Entry& entry) {
+  return entry.set ? std::optional<Rgb>(entry.shown) : std::nullopt;
 }
 
 void set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
@@ -56,22 +55,39 @@ void give_default_back(std::string& out, DefaultColour which, TerminalRecord::En
   entry = {};
 }
 
-std::string linux_handoff(const HandoffRequest& request) {
-  std::string out;
+// The console is not asked: the record says what it was given, its own
+// colours are the console's defaults.
+Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& before) {
+  const ColourChanges changes = colour_changes(request, before);
+  Handoff result{{}, before};
+  std::string& out = result.bytes;
+  TerminalRecord& record = result.record;
   bool gives_back = false;
-  for (int i = 0; i < 16; ++i) gives_back |= request.changed[i] && !request.colours.colour[i];
+  for (int i = 0; i < 16; ++i) gives_back |= changes.colour[i] && !request.colours.colour[i];
   // The console gives its colours back only all at once: then every colour
   // still set is set again.
   if (gives_back) out += kLinuxResetPalette;
-  for (int i = 0; i < 16; ++i)
-    if (request.colours.colour[i] && (gives_back || request.changed[i]))
-      out += linux_set_colour(i, *request.colours.colour[i]);
-  if (request.defaults) {
+  for (int i = 0; i < 16; ++i) {
+    const std::optional<Rgb>& want = request.colours.colour[i];
+    if (want && (gives_back || changes.colour[i])) out += linux_set_colour(i, *want);
+    if (gives_back || changes.colour[i])
+      record.colour[i] = want ? TerminalRecord::Entry{true, *want, std::nullopt} : TerminalRecord::Entry{};
+  }
+  if (changes.defaults) {
     out += request.pair ? sgr_for_attribute(request.pair->attribute) : std::string(kLinuxOwnColours);
     out += kLinuxStoreDefaultColours;
     if (!request.pair) out += kSgrReset;
+    record.foreground = record.background = {};
+    record.pair_foreground = record.pair_background = -1;
+    if (request.pair) {
+      const int fg = request.pair->foreground, bg = request.pair->background;
+      record.foreground = {true, request.colours.colour[fg].value_or(colour_of_256(fg)), std::nullopt};
+      record.background = {true, request.colours.colour[bg].value_or(colour_of_256(bg)), std::nullopt};
+      record.pair_foreground = fg;
+      record.pair_background = bg;
+    }
   }
-  return out;
+  return result;
 }
 
 }  // namespace
@@ -107,11 +123,27 @@ std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {
 
 bool TerminalRecord::empty() const { return *this == TerminalRecord{}; }
 
+ColourChanges colour_changes(const HandoffRequest& request, const TerminalRecord& record) {
+  ColourChanges changes;
+  for (int i = 0; i < 16; ++i)
+    changes.colour[i] = request.changed[i] || request.colours.colour[i] != recorded(record.colour[i]);
+  const bool given = record.foreground.set || record.background.set;
+  if (request.defaults || !request.pair) {
+    changes.defaults = request.defaults || given;  // without a pair: the terminal's own again
+  } else {
+    const int fg = request.pair->foreground, bg = request.pair->background;
+    changes.defaults = !given || record.pair_foreground != fg || record.pair_background != bg ||
+                       changes.colour[fg] || changes.colour[bg];
+  }
+  return changes;
+}
+
 ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalRecord& record) {
   ColourQuestions q;
   if (request.protocol != PaletteProtocol::kXterm) return q;
-  for (int i = 0; i < 16; ++i) q.colour[i] = request.changed[i];
-  if (defaults_to_change(request, record)) {
+  const ColourChanges changes = colour_changes(request, record);
+  for (int i = 0; i < 16; ++i) q.colour[i] = changes.colour[i];
+  if (changes.defaults) {
     if (request.pair) {
       q.colour[request.pair->foreground] = q.colour[request.pair->background] = true;
       q.foreground = q.background = true;
@@ -126,13 +158,10 @@ ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalR
 Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& before, const ColourAnswers& answers) {
   Handoff result{{}, before};
   if (request.protocol == PaletteProtocol::kNone) return result;
-  if (request.protocol == PaletteProtocol::kLinux) {
-    result.bytes = linux_handoff(request);
-    return result;
-  }
+  if (request.protocol == PaletteProtocol::kLinux) return linux_handoff(request, before);
   std::string& out = result.bytes;
   TerminalRecord& record = result.record;
-  const bool change_defaults = defaults_to_change(request, before);
+  const ColourChanges changes = colour_changes(request, before);
   forget_what_is_gone(record, answers);
 
   // What the terminal shows for each colour once the palette is handed over.
@@ -140,7 +169,7 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
   for (int i = 0; i < 16; ++i) {
     TerminalRecord::Entry& entry = record.colour[i];
     shown[i] = entry.set ? std::optional<Rgb>(entry.shown) : answers.colour[i];
-    if (!request.changed[i]) continue;
+    if (!changes.colour[i]) continue;
     if (const std::optional<Rgb>& want = request.colours.colour[i]) {
       if (!entry.set) entry.own = answers.colour[i];
       entry.set = true;
@@ -154,10 +183,11 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
     }
   }
 
-  if (!change_defaults) return result;
+  if (!changes.defaults) return result;
   if (!request.pair) {
     give_default_back(out, DefaultColour::kForeground, record.foreground);
     give_default_back(out, DefaultColour::kBackground, record.background);
+    record.pair_foreground = record.pair_background = -1;
     // The shell writes in them from now on: the colours an earlier run's
     // SGR made current go too (also where they never became the defaults).
     out += kSgrReset;
@@ -175,6 +205,8 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
               answers.foreground);
   set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(colour_of_256(bg)),
               answers.background);
+  record.pair_foreground = fg;
+  record.pair_background = bg;
   return result;
 }
 

@@ -1,10 +1,12 @@
 // The terminal's colours after a run: its 16 ANSI colours follow the
 // adapter's palette registers, and its default foreground and background
 // follow the colours handed to the ANSI driver, so that SGR 0, `clear` and
-// the shell's prompt keep them. A run changes only what it changed in the
-// adapter; what the terminal showed before Pigmento first set a colour is
-// kept (TerminalRecord) and given back when the adapter goes back to its
-// BIOS values.
+// the shell's prompt keep them. Each terminal is brought from what its
+// record says it was last given to the PC's state as the run leaves it
+// (the PC is shared by every terminal; the record is this terminal's
+// alone), and nothing else is touched; what the terminal showed before
+// Pigmento first set a colour is kept (TerminalRecord) and given back when
+// the adapter goes back to its BIOS values.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,8 @@ struct TerminalRecord {
   };
   Entry colour[16];  // by ANSI index
   Entry foreground, background;
+  // The ANSI colours the default colours were set from; -1: not known.
+  int pair_foreground = -1, pair_background = -1;
   bool empty() const;
   friend bool operator==(const TerminalRecord&, const TerminalRecord&) = default;
 };
@@ -68,11 +72,25 @@ struct TerminalRecord {
 struct HandoffRequest {
   PaletteProtocol protocol = PaletteProtocol::kXterm;
   AdapterColours colours;        // as the run leaves the adapter
-  bool changed[16] = {};         // the ANSI colours the run changed (all of them: re-apply)
-  bool defaults = false;         // the run handed colours to the ANSI driver or gave them back
+  // The ANSI colours the run changed (all of them: re-apply). Those where
+  // the terminal's record differs from `colours` change too.
+  bool changed[16] = {};
+  // The run handed colours to the ANSI driver or gave them back: the
+  // default colours are set again. They change too where the record says
+  // the terminal was given another pair, or where `pair` uses a colour
+  // that changes.
+  bool defaults = false;
   std::optional<ConsolePair> pair;  // the ANSI driver's colours now
   bool defaults_come_back = true;   // default_colours_come_back
 };
+
+// The ANSI colours that change in this terminal: those the run changed and
+// those where the record says the terminal shows other than the PC's.
+struct ColourChanges {
+  bool colour[16] = {};
+  bool defaults = false;  // the default colours are set or given back
+};
+ColourChanges colour_changes(const HandoffRequest& request, const TerminalRecord& record);
 
 // What the terminal must be asked first: the colours about to change (what
 // it shows now is its own, unless Pigmento set it), the pair's colours and
