@@ -226,6 +226,52 @@ TEST(ColourHandoff, DefaultColoursKeepWhatTheTerminalHadBeforeTheFirstPair) {
   EXPECT_EQ(colour_handoff(request, second.record, {}).bytes, "\x1b]10;rgb:12/34/56\x1b\\\x1b]11;rgb:99/88/77\x1b\\\x1b[0m");
 }
 
+// --vga-colours: every colour and the default colours are the VGA's own,
+// also at the BIOS's values, in this terminal and later runs there, until a
+// reset gives its theme back.
+TEST(ColourHandoff, TheVgasOwnColoursStayInTheTerminalUntilAReset) {
+  const auto dac = graded_dac();
+  HandoffRequest request;
+  request.colours = adapter_colours(kDefaultPalette, dac.data());
+  request.shell = console_colours(0x07, true);
+  request.vga = HandoffRequest::Vga::kOn;
+  ColourAnswers theme;
+  for (int i = 0; i < 16; ++i) theme.colour[i] = Rgb{uint8_t(i), 1, 2};
+  theme.foreground = kTheme;
+  theme.background = kOther;
+  const Handoff on = colour_handoff(request, {}, theme);
+  EXPECT_TRUE(on.record.vga);
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(on.record.colour[i], (TerminalRecord::Entry{true, request.colours.vga[i], theme.colour[i]}));
+    EXPECT_NE(on.bytes.find(osc_set_colour(i, request.colours.vga[i])), std::string::npos);
+  }
+  EXPECT_EQ(on.record.foreground.shown, request.colours.vga[7]) << "light grey on black: the VGA's";
+  EXPECT_EQ(on.record.background.shown, request.colours.vga[0]);
+
+  // A later run without the option: still the VGA's; a pair follows them.
+  request.vga = HandoffRequest::Vga::kAsKept;
+  request.pair = request.shell = console_colours(0x1E, true);
+  EXPECT_EQ(colour_handoff(request, on.record, {}).bytes,
+            osc_set_default(DefaultColour::kForeground, request.colours.vga[11]) +
+                osc_set_default(DefaultColour::kBackground, request.colours.vga[4]));
+  const Handoff kept = colour_handoff(request, on.record, {});
+  EXPECT_TRUE(kept.record.vga);
+
+  // A reset: the theme back, every colour as the terminal had it.
+  request.vga = HandoffRequest::Vga::kOff;
+  request.pair.reset();
+  request.shell = console_colours(0x07, true);
+  request.defaults = true;
+  const Handoff off = colour_handoff(request, kept.record, {});
+  std::string theme_back;
+  for (int i = 0; i < 16; ++i) theme_back += osc_set_colour(i, *theme.colour[i]);
+  theme_back += osc_set_default(DefaultColour::kForeground, kTheme) +
+                osc_set_default(DefaultColour::kBackground, kOther) + "\x1b[0m";
+  EXPECT_EQ(off.bytes, theme_back);
+  EXPECT_TRUE(off.record.empty()) << "nothing of Pigmento's left in the terminal";
+}
+
 // Every sequence is whole: a terminal shows nothing of them.
 TEST(ColourHandoff, LeavesNothingOnTheScreen) {
   HandoffRequest request;

@@ -128,5 +128,43 @@ TEST(TerminalsShareAPc, EachShowsThePcAsItsOwnLastRunLeftIt) {
   }
 }
 
+// --vga-colours: what the chart shows is what the shell gets, in that
+// terminal only, until TT gives it its theme back.
+TEST(TerminalsShareAPc, TheVgasOwnColoursAreKeptForTheTerminalThatAskedForThem) {
+  char pattern[] = "/tmp/pigmento-terminals-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::vector<std::string> environment = {"XDG_STATE_HOME=" + dir + "/state", "TERM=xterm-256color"};
+  ColourTerminal vga(theme(0)), other(theme(1));
+  ASSERT_TRUE(vga.ok() && other.ok());
+  ColourTerminal::Colours vga_bo;
+  for (int reg = 0; reg < 16; ++reg) vga_bo.palette[ansi(reg)] = dac_colour(kBiosPalette[reg]);
+  vga_bo.foreground = Rgb{0xff, 0xff, 0x55};  // the VGA's yellow ...
+  vga_bo.background = Rgb{0x00, 0x00, 0xaa};  // ... on its blue
+  const auto run = [&](ColourTerminal& t, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), PIGMENTO_BINARY);
+    return t.run(arguments, environment);
+  };
+
+  ASSERT_EQ(run(vga, {"--vga-colours", "BO"}), 0) << vga.output();
+  EXPECT_EQ(describe(vga.shown()), describe(vga_bo)) << "the VGA's BIOS colours, not the theme's";
+  ASSERT_EQ(run(vga, {"R5"}), 0);
+  EXPECT_EQ(describe(vga.shown()), describe(vga_bo)) << "kept for the terminal";
+  ASSERT_EQ(run(other, {"R5"}), 0);
+  ColourTerminal::Colours themed = other.theme();
+  themed.foreground = themed.palette[11];
+  themed.background = themed.palette[4];
+  EXPECT_EQ(describe(other.shown()), describe(themed)) << "another terminal keeps its theme's colours";
+  ASSERT_EQ(run(vga, {"TT"}), 0);
+  EXPECT_EQ(describe(vga.shown()), describe(vga.theme())) << "TT: the theme back";
+  ASSERT_EQ(run(vga, {"BO"}), 0);
+  ColourTerminal::Colours theme_bo = vga.theme();
+  theme_bo.foreground = theme_bo.palette[11];
+  theme_bo.background = theme_bo.palette[4];
+  EXPECT_EQ(describe(vga.shown()), describe(theme_bo)) << "and the theme's colours from then on";
+  ASSERT_EQ(run(vga, {"--vga-colours", "--reapply"}), 0);
+  EXPECT_EQ(describe(vga.shown()), describe(vga_bo)) << "--reapply takes it too";
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pigmento::terminal

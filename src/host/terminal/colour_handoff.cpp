@@ -55,10 +55,40 @@ void give_default_back(std::string& out, DefaultColour which, TerminalRecord::En
   entry = {};
 }
 
+bool vga_colours(const HandoffRequest& request, const TerminalRecord& record) {
+  return request.vga == HandoffRequest::Vga::kOn || (request.vga == HandoffRequest::Vga::kAsKept && record.vga);
+}
+
+// The request as this terminal is to show it: with the VGA's own colours,
+// every colour and the shell's pair, light grey on black too.
+HandoffRequest what_to_show(const HandoffRequest& request, const TerminalRecord& record) {
+  if (!vga_colours(request, record)) return request;
+  HandoffRequest vga = request;
+  for (int i = 0; i < 16; ++i) vga.colours.colour[i] = request.colours.vga[i];
+  vga.pair = request.shell;
+  return vga;
+}
+
+// What changes to show `request` (as what_to_show made it) in the terminal.
+ColourChanges changes_to(const HandoffRequest& request, const TerminalRecord& record) {
+  ColourChanges changes;
+  for (int i = 0; i < 16; ++i)
+    changes.colour[i] = request.changed[i] || request.colours.colour[i] != recorded(record.colour[i]);
+  const bool given = record.foreground.set || record.background.set;
+  if (request.defaults || !request.pair) {
+    changes.defaults = request.defaults || given;  // without a pair: the terminal's own again
+  } else {
+    const int fg = request.pair->foreground, bg = request.pair->background;
+    changes.defaults = !given || record.pair_foreground != fg || record.pair_background != bg ||
+                       changes.colour[fg] || changes.colour[bg];
+  }
+  return changes;
+}
+
 // The console is not asked: the record says what it was given, its own
 // colours are the console's defaults.
 Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& before) {
-  const ColourChanges changes = colour_changes(request, before);
+  const ColourChanges changes = changes_to(request, before);
   Handoff result{{}, before};
   std::string& out = result.bytes;
   TerminalRecord& record = result.record;
@@ -107,41 +137,37 @@ bool default_colours_come_back(const char* term) {
 AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
   AdapterColours colours;
   for (int c = 0; c < 16; ++c) {
-    if (palette[c] == kDefaultPalette[c]) continue;
     const uint8_t* e = dac + 3 * (palette[c] & 0x3F);
-    colours.colour[ansi_index(c)] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+    const int i = ansi_index(c);
+    colours.vga[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+    if (palette[c] != kDefaultPalette[c]) colours.colour[i] = colours.vga[i];
   }
   return colours;
 }
 
-std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {
+ConsolePair console_colours(uint8_t attribute, bool blink) {
   const int foreground = attribute & 15;
   const int background = ((attribute >> 4) & 7) | (!blink && (attribute & 0x80) ? 8 : 0);
-  if (foreground == 7 && background == 0) return std::nullopt;
   return ConsolePair{attribute, ansi_index(foreground), ansi_index(background)};
+}
+
+std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {
+  const ConsolePair pair = console_colours(attribute, blink);
+  if (pair.foreground == 7 && pair.background == 0) return std::nullopt;
+  return pair;
 }
 
 bool TerminalRecord::empty() const { return *this == TerminalRecord{}; }
 
 ColourChanges colour_changes(const HandoffRequest& request, const TerminalRecord& record) {
-  ColourChanges changes;
-  for (int i = 0; i < 16; ++i)
-    changes.colour[i] = request.changed[i] || request.colours.colour[i] != recorded(record.colour[i]);
-  const bool given = record.foreground.set || record.background.set;
-  if (request.defaults || !request.pair) {
-    changes.defaults = request.defaults || given;  // without a pair: the terminal's own again
-  } else {
-    const int fg = request.pair->foreground, bg = request.pair->background;
-    changes.defaults = !given || record.pair_foreground != fg || record.pair_background != bg ||
-                       changes.colour[fg] || changes.colour[bg];
-  }
-  return changes;
+  return changes_to(what_to_show(request, record), record);
 }
 
-ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalRecord& record) {
+ColourQuestions handoff_questions(const HandoffRequest& asked, const TerminalRecord& record) {
+  const HandoffRequest request = what_to_show(asked, record);
   ColourQuestions q;
   if (request.protocol != PaletteProtocol::kXterm) return q;
-  const ColourChanges changes = colour_changes(request, record);
+  const ColourChanges changes = changes_to(request, record);
   for (int i = 0; i < 16; ++i) q.colour[i] = changes.colour[i];
   if (changes.defaults) {
     if (request.pair) {
@@ -155,13 +181,16 @@ ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalR
   return q;
 }
 
-Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& before, const ColourAnswers& answers) {
+Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before, const ColourAnswers& answers) {
   Handoff result{{}, before};
-  if (request.protocol == PaletteProtocol::kNone) return result;
-  if (request.protocol == PaletteProtocol::kLinux) return linux_handoff(request, before);
+  if (asked.protocol == PaletteProtocol::kNone) return result;
+  const HandoffRequest request = what_to_show(asked, before);
+  if (request.protocol == PaletteProtocol::kLinux) result = linux_handoff(request, before);
+  result.record.vga = vga_colours(asked, before);
+  if (request.protocol == PaletteProtocol::kLinux) return result;
   std::string& out = result.bytes;
   TerminalRecord& record = result.record;
-  const ColourChanges changes = colour_changes(request, before);
+  const ColourChanges changes = changes_to(request, before);
   forget_what_is_gone(record, answers);
 
   // What the terminal shows for each colour once the palette is handed over.

@@ -38,9 +38,11 @@ bool default_colours_come_back(const char* term);
 
 // By ANSI index: the colour that a register off its BIOS value selects in
 // the DAC (6 bits widened to 8), or none where the register holds its BIOS
-// value and the terminal shows its own colour.
+// value and the terminal shows its own colour; and what every register
+// selects, the VGA's own colours, BIOS values included.
 struct AdapterColours {
   std::optional<Rgb> colour[16];
+  Rgb vga[16];
 };
 AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac);
 
@@ -52,6 +54,9 @@ struct ConsolePair {
 };
 // `blink`: the adapter's blink switch (off: bit 7 is a bright background).
 std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink);
+// The same, light grey on black too: with the VGA's own colours, the
+// terminal's default colours are those.
+ConsolePair console_colours(uint8_t attribute, bool blink);
 
 // What Pigmento has set in one terminal, and what it showed before.
 struct TerminalRecord {
@@ -65,6 +70,9 @@ struct TerminalRecord {
   Entry foreground, background;
   // The ANSI colours the default colours were set from; -1: not known.
   int pair_foreground = -1, pair_background = -1;
+  // The terminal is given the VGA's own colours, not its theme's
+  // (--vga-colours), until a reset gives the theme back.
+  bool vga = false;
   bool empty() const;
   friend bool operator==(const TerminalRecord&, const TerminalRecord&) = default;
 };
@@ -81,6 +89,11 @@ struct HandoffRequest {
   // that changes.
   bool defaults = false;
   std::optional<ConsolePair> pair;  // the ANSI driver's colours now
+  ConsolePair shell;                // the same, light grey on black too
+  // The VGA's own colours: asked for on this run (--vga-colours), ended on
+  // it (a reset gave the terminal's own colours back), or as the
+  // terminal's record keeps them.
+  enum class Vga { kAsKept, kOn, kOff } vga = Vga::kAsKept;
   bool defaults_come_back = true;   // default_colours_come_back
 };
 
