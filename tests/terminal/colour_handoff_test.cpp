@@ -64,8 +64,56 @@ TEST(PaletteProtocol, ByTerminalName) {
   EXPECT_EQ(palette_protocol_for(nullptr), PaletteProtocol::kNone);
   EXPECT_EQ(palette_protocol_for("xterm-256color"), PaletteProtocol::kXterm);
   EXPECT_EQ(palette_protocol_for("tmux-256color"), PaletteProtocol::kXterm);
-  EXPECT_FALSE(default_colours_come_back("rxvt-unicode-256color"));
-  EXPECT_TRUE(default_colours_come_back("xterm-256color"));
+}
+
+TEST(OwnDefaults, RxvtUnicodeSaysWhichPaletteColoursItsDefaultColoursAre) {
+  const struct {
+    const char* term;
+    const char* colorfgbg;
+    OwnDefaults own;
+  } kCases[] = {
+      {"rxvt-unicode-256color", "0;default;15", {0, 15}},  // its own: black on white
+      {"rxvt-unicode", "15;default;0", {15, 0}},
+      {"rxvt-unicode", "15;0", {15, 0}},
+      {"rxvt-unicode", "9;default", {9, -1}},  // -bg #123456: no palette colour
+      {"rxvt-unicode", "default;default", {-1, -1}},
+      {"rxvt-unicode", "99;16", {-1, -1}},
+      {"rxvt-unicode", "", {-1, -1}},
+      {"rxvt-unicode", nullptr, {-1, -1}},
+      {"xterm-256color", "0;default;15", {-1, -1}},  // inherited from an rxvt that started it: not this one's
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.term) + " " + (c.colorfgbg ? c.colorfgbg : "(unset)"));
+    EXPECT_EQ(own_defaults_said(c.term, c.colorfgbg), c.own);
+  }
+}
+
+// rxvt-unicode takes OSC 10/11 and says none of its colours: the pair is set
+// all the same, and what it started with is known from the palette colours
+// COLORFGBG names, which it answers; TT gives them back.
+TEST(ColourHandoff, RxvtUnicodesDefaultColoursComeBackAsThePaletteColoursItNames) {
+  HandoffRequest request;
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.defaults = true;
+  request.own_defaults = {0, 15};
+  const ColourQuestions q = handoff_questions(request, {});
+  EXPECT_TRUE(q.colour[0] && q.colour[15] && q.colour[11] && q.colour[4]);
+  ColourAnswers urxvt;  // its palette only
+  urxvt.colour[0] = Rgb{0, 0, 0};
+  urxvt.colour[15] = Rgb{255, 255, 255};
+  urxvt.colour[11] = Rgb{255, 255, 0};
+  urxvt.colour[4] = Rgb{0, 0, 205};
+  const Handoff set = colour_handoff(request, {}, urxvt);
+  EXPECT_EQ(set.bytes, "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/cd\x1b\\") << "the accepted pair is shown";
+  request.pair.reset();
+  EXPECT_EQ(colour_handoff(request, set.record, {}).bytes, "\x1b]10;rgb:00/00/00\x1b\\\x1b]11;rgb:ff/ff/ff\x1b\\\x1b[0m")
+      << "its own, black on white, back";
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.own_defaults = {9, -1};  // started with -fg red -bg '#123456'
+  urxvt.colour[9] = Rgb{255, 0, 0};
+  const Handoff unknown = colour_handoff(request, {}, urxvt);
+  EXPECT_EQ(unknown.record.foreground.own, (Rgb{255, 0, 0}));
+  EXPECT_EQ(unknown.record.background.own, std::nullopt) << "not known: OSC 111, which it ignores, is all there is";
 }
 
 // One run's hand-off on an xterm-like terminal.
@@ -77,7 +125,6 @@ struct XtermCase {
   std::vector<int> changed{};
   int pair_fg = -1, pair_bg = -1;
   bool defaults = false;
-  bool come_back = true;
   // What the terminal's record says Pigmento set before (index, shown, own).
   std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record{};
   std::optional<std::pair<Rgb, std::optional<Rgb>>> record_defaults{};  // shown fg = bg, own
@@ -127,9 +174,10 @@ const XtermCase kXtermCases[] = {
     {.what = "a pair where the terminal does not say its colours: an xterm's",
      .pair_fg = 11, .pair_bg = 4, .defaults = true, .asked = {4, 11}, .ask_defaults = true,
      .bytes = "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/ee\x1b\\", .defaults_recorded = true},
-    {.what = "rxvt-unicode does not say its default colours and ignores OSC 110: not set",
-     .pair_fg = 11, .pair_bg = 4, .defaults = true, .come_back = false, .answers = {{11, kOther}, {4, kTheme}},
-     .asked = {4, 11}, .ask_defaults = true},
+    {.what = "a terminal that does not say its default colours (rxvt-unicode): set all the same",
+     .pair_fg = 11, .pair_bg = 4, .defaults = true, .answers = {{11, kOther}, {4, kTheme}},
+     .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:12/34/56\x1b\\", .defaults_recorded = true},
     {.what = "the default colours follow their pair when the run changes its colours",
      .set = {{4, kPurple}}, .changed = {4}, .pair_fg = 11, .pair_bg = 4,
      .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .answers = {{11, kOther}},
@@ -178,7 +226,6 @@ TEST(ColourHandoff, OnAnXtermLikeTerminal) {
     for (int i : c.changed) request.changed[i] = true;
     if (c.pair_fg >= 0) request.pair = ConsolePair{0x1E, c.pair_fg, c.pair_bg};
     request.defaults = c.defaults;
-    request.defaults_come_back = c.come_back;
     TerminalRecord record;
     for (auto& [i, shown, own] : c.record) record.colour[i] = {true, shown, own};
     if (c.record_defaults) record.foreground = record.background = {true, c.record_defaults->first, c.record_defaults->second};

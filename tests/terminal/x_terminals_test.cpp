@@ -10,8 +10,11 @@
 #include <regex>
 #include <vector>
 
+#include <thread>
+
 #include "tmux_session.h"
 #include "x_display.h"
+#include "x_screenshot.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -138,6 +141,38 @@ TEST_F(PigmentoInXTerminals, ResetGivesRxvtUnicodeItsOwnColoursBack) {
   ASSERT_NE(own, "no answer") << answers("before");
   EXPECT_EQ(answer(answers("set"), "4;4"), kPurple);
   EXPECT_EQ(answer(answers("reset"), "4;4"), own) << "rxvt-unicode ignores OSC 104: set back as it was";
+}
+
+// rxvt-unicode takes OSC 10/11 but answers neither: what it shows is read
+// off the screen. The accepted pair becomes its default colours, and TT
+// gives back the black on white it started with (COLORFGBG names its
+// palette colours 0 and 15, which it answers).
+TEST_F(PigmentoInXTerminals, RxvtUnicodeShowsTheAcceptedPairAndTTGivesItsOwnBack) {
+  if (run_command("command -v urxvt").empty()) GTEST_SKIP() << "rxvt-unicode is not installed";
+  if (run_command("command -v xwd").empty()) GTEST_SKIP() << "xwd (x11-apps) is not installed";
+  const auto wait_file = [&](const std::string& name) {
+    return "until [ -e " + shell_quote(dir + "/" + name) + " ]; do sleep 0.05; done";
+  };
+  std::thread terminal([&] {
+    run_in("urxvt -geometry 80x24+0+0", {"$P BO", "tput sgr0", "clear", "touch set", wait_file("seen"), "$P TT", "clear",
+                                         "touch reset", wait_file("seen.reset")});
+  });
+  // The window's middle rows, away from the text at its top; after SGR 0, so
+  // what `clear` fills them with is the default background.
+  const auto background_is = [&](testing::Pixel want) {
+    return testing::TmuxSession::wait_for(
+        [&] { return testing::dominant_colour(display->name(), 40, 150, 300, 100) == want; }, 30);
+  };
+  const bool set = testing::TmuxSession::wait_for([&] { return fs::exists(dir + "/set"); }, 60) &&
+                   background_is({0x00, 0x00, 0xcd});  // the pair's blue: urxvt's colour 4
+  std::ofstream(dir + "/seen");
+  const bool reset = testing::TmuxSession::wait_for([&] { return fs::exists(dir + "/reset"); }, 60) &&
+                     background_is({0xff, 0xff, 0xff});
+  std::ofstream(dir + "/seen.reset");
+  terminal.join();
+  ASSERT_EQ(log().find("failed"), std::string::npos) << log();
+  EXPECT_TRUE(set) << "BO: blue is urxvt's default background";
+  EXPECT_TRUE(reset) << "TT: its own white back";
 }
 
 }  // namespace

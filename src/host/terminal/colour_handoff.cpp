@@ -130,8 +130,20 @@ PaletteProtocol palette_protocol_for(const char* term) {
   return PaletteProtocol::kXterm;
 }
 
-bool default_colours_come_back(const char* term) {
-  return term == nullptr || std::strncmp(term, "rxvt", 4) != 0;
+OwnDefaults own_defaults_said(const char* term, const char* colorfgbg) {
+  OwnDefaults own;
+  if (term == nullptr || std::strncmp(term, "rxvt", 4) != 0 || colorfgbg == nullptr) return own;
+  const std::string_view said = colorfgbg;
+  const auto index = [](std::string_view field) {
+    if (field.empty() || field.size() > 2 || field.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    const int i = std::atoi(std::string(field).c_str());
+    return i < 16 ? i : -1;
+  };
+  const size_t first = said.find(';'), last = said.rfind(';');
+  if (first == std::string_view::npos) return own;
+  own.foreground = index(said.substr(0, first));
+  own.background = index(said.substr(last + 1));
+  return own;
 }
 
 AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
@@ -173,6 +185,10 @@ ColourQuestions handoff_questions(const HandoffRequest& asked, const TerminalRec
     if (request.pair) {
       q.colour[request.pair->foreground] = q.colour[request.pair->background] = true;
       q.foreground = q.background = true;
+      // Where its own default colours are palette colours, they are asked
+      // while the terminal still shows its own.
+      if (!record.foreground.set && request.own_defaults.foreground >= 0) q.colour[request.own_defaults.foreground] = true;
+      if (!record.background.set && request.own_defaults.background >= 0) q.colour[request.own_defaults.background] = true;
     } else {
       q.foreground = record.foreground.set;
       q.background = record.background.set;
@@ -222,18 +238,19 @@ Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before
     out += kSgrReset;
     return result;
   }
-  // Set only where they can be given back: the terminal said what it had,
-  // Pigmento set them already, or it takes OSC 110/111. A colour the
-  // terminal does not say (tmux tells only those set in it) is taken as an
-  // xterm shows it.
-  const bool can_give_back = request.defaults_come_back || (answers.foreground && answers.background) ||
-                             (record.foreground.set && record.background.set);
-  if (!can_give_back) return result;
+  // A colour the terminal does not say (tmux tells only those set in it)
+  // is taken as an xterm shows it. Its own default colours: as it answers,
+  // else the palette colours it says they are, as it showed them before
+  // Pigmento set any.
+  const auto own_palette = [&](int index) -> std::optional<Rgb> {
+    if (index < 0) return std::nullopt;
+    return before.colour[index].set ? before.colour[index].own : answers.colour[index];
+  };
   const int fg = request.pair->foreground, bg = request.pair->background;
   set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(colour_of_256(fg)),
-              answers.foreground);
+              answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
   set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(colour_of_256(bg)),
-              answers.background);
+              answers.background ? answers.background : own_palette(request.own_defaults.background));
   record.pair_foreground = fg;
   record.pair_background = bg;
   return result;

@@ -32,9 +32,15 @@ enum class PaletteProtocol {
   kLinux,  // the Linux console: ESC ] P / ESC ] R, ESC [ 8 ]
 };
 PaletteProtocol palette_protocol_for(const char* term);
-// Whether OSC 110/111 give the terminal's default colours back (rxvt-unicode
-// ignores them).
-bool default_colours_come_back(const char* term);
+// The terminal's own default colours as palette colours (ANSI index; -1:
+// not said). rxvt-unicode answers no question for them and ignores OSC
+// 110/111, but says in COLORFGBG ("fg;bg" or "fg;pixmap;bg") which of its
+// starting palette colours they are, "default" where they are none.
+struct OwnDefaults {
+  int foreground = -1, background = -1;
+  friend bool operator==(const OwnDefaults&, const OwnDefaults&) = default;
+};
+OwnDefaults own_defaults_said(const char* term, const char* colorfgbg);
 
 // By ANSI index: the colour that a register off its BIOS value selects in
 // the DAC (6 bits widened to 8), or none where the register holds its BIOS
@@ -94,7 +100,7 @@ struct HandoffRequest {
   // it (a reset gave the terminal's own colours back), or as the
   // terminal's record keeps them.
   enum class Vga { kAsKept, kOn, kOff } vga = Vga::kAsKept;
-  bool defaults_come_back = true;   // default_colours_come_back
+  OwnDefaults own_defaults;         // own_defaults_said
 };
 
 // The ANSI colours that change in this terminal: those the run changed and

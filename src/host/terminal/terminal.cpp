@@ -134,7 +134,7 @@ HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours&
   request.pair = console_pair(attribute, machine.adapter().blink);
   request.shell = console_colours(attribute, machine.adapter().blink);
   request.vga = vga;
-  request.defaults_come_back = default_colours_come_back(term_name());
+  request.own_defaults = own_defaults_said(term_name(), std::getenv("COLORFGBG"));
   return request;
 }
 
