@@ -53,6 +53,9 @@ class ColourTerminal {
   ColourTerminal& operator=(const ColourTerminal&) = delete;
 
   bool ok() const { return vt_ != nullptr; }
+  // A terminal that answers nothing at all (a serial line with no terminal
+  // at its end, a terminal that drops every question).
+  void answer_nothing() { mute_ = true; }
   // The device's name: "/dev/pts/7".
   std::string device() const { return ttyname(slave_); }
   const Colours& shown() const { return shown_; }
@@ -97,6 +100,7 @@ class ColourTerminal {
     if (n <= 0) return false;
     output_.append(buffer, size_t(n));
     vterm_input_write(vt_, buffer, size_t(n));
+    if (mute_) answers_.clear();
     if (!answers_.empty()) {
       const std::string out = std::move(answers_);
       answers_.clear();
@@ -171,6 +175,7 @@ class ColourTerminal {
   }
 
   Colours theme_, shown_;
+  bool mute_ = false;
   int master_ = -1, slave_ = -1;
   VTerm* vt_ = nullptr;
   std::string answers_, output_;

@@ -192,6 +192,36 @@ TEST_F(RecordFolder, ARunAndReapplyGoOnWhateverStandsAtTheRecordsName) {
   }
 }
 
+// A terminal that answers no question keeps the first run waiting for the
+// whole bound; its record says so, and later runs there do not ask (nor
+// wait) again, while its colours still follow.
+TEST_F(RecordFolder, ATerminalThatAnswersNothingIsAskedOnce) {
+  testing::ColourTerminal::Colours theme{};
+  theme.palette[4] = kTheme;
+  testing::ColourTerminal terminal(theme);
+  ASSERT_TRUE(terminal.ok());
+  terminal.answer_nothing();
+  const std::vector<std::string> environment = {"XDG_STATE_HOME=" + folder + "/state", "TERM=xterm-256color"};
+  const auto run = [&](const std::string& argument) {
+    return terminal.run({PIGMENTO_BINARY, argument}, environment);
+  };
+  const auto questions = [&] {
+    int n = 0;
+    for (size_t at = terminal.output().find("\x1b[c"); at != std::string::npos; at = terminal.output().find("\x1b[c", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_EQ(run("P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"), 0);
+  EXPECT_EQ(questions(), 1);
+  EXPECT_EQ(terminal.shown().palette[4], kPurple);
+  for (const std::string argument : {"BO", "TT", "--reapply", "P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"})
+    ASSERT_EQ(run(argument), 0) << argument;
+  EXPECT_EQ(questions(), 1) << "asked once: " << terminal.output();
+  EXPECT_EQ(terminal.shown().palette[4], kPurple) << "the colours follow all the same";
+  ASSERT_EQ(run("TT"), 0);
+  EXPECT_EQ(terminal.shown().palette[4], kTheme) << "given back by OSC 104: its own colour was never said";
+}
+
 // A terminal another program left non-blocking, whose output is full for a
 // moment: the hand-off's bytes still all go out.
 TEST(WriteAll, WaitsOnADescriptorLeftNonBlocking) {

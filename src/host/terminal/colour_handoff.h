@@ -79,6 +79,9 @@ struct TerminalRecord {
   // The terminal is given the VGA's own colours, not its theme's
   // (--vga-colours), until a reset gives the theme back.
   bool vga = false;
+  // The terminal answered nothing at all when last asked, not even the
+  // device attributes, in the whole time allowed: it is not asked again.
+  bool silent = false;
   bool empty() const;
   friend bool operator==(const TerminalRecord&, const TerminalRecord&) = default;
 };

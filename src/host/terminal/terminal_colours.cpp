@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "host/terminal/colour_query.h"
 #include "host/terminal/terminal_record.h"
 #include "host/terminal/tty.h"
@@ -14,10 +16,21 @@ std::string hand_over_colours(int fd, const HandoffRequest& request) {
   const std::string identity = terminal_identity(fd);
   const LoadedRecord loaded = path ? load_terminal_record(*path, identity) : LoadedRecord{};
   const TerminalRecord& before = loaded.record;
-  const std::string questions = question_bytes(handoff_questions(request, before));
-  const ColourAnswers answers =
-      questions.empty() ? ColourAnswers{} : parse_answers(ask_terminal(fd, questions, answers_complete, kAnswerTimeoutMs));
-  const Handoff handoff = colour_handoff(request, before, answers);
+  // A terminal that answered nothing before is not kept waiting for again.
+  const std::string questions = before.silent ? std::string() : question_bytes(handoff_questions(request, before));
+  bool silent = before.silent;
+  ColourAnswers answers;
+  if (!questions.empty()) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string replies = ask_terminal(fd, questions, answers_complete, kAnswerTimeoutMs);
+    // Silent only where it was asked and the whole time passed with not a
+    // byte back (not where it could not be asked: a background job, no
+    // controlling terminal).
+    silent = replies.empty() && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kAnswerTimeoutMs);
+    answers = parse_answers(replies);
+  }
+  Handoff handoff = colour_handoff(request, before, answers);
+  handoff.record.silent = silent;
   host::write_all(fd, handoff.bytes);
   std::string error;
   if (path && !(handoff.record == before) && !save_terminal_record(*path, handoff.record, &error, identity))
