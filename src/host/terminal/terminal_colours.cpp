@@ -23,10 +23,13 @@ std::string hand_over_colours(int fd, const HandoffRequest& request) {
   if (!questions.empty()) {
     const auto start = std::chrono::steady_clock::now();
     const std::string replies = ask_terminal(fd, questions, answers_complete, kAnswerTimeoutMs);
-    // Silent only where it was asked and the whole time passed with not a
-    // byte back (not where it could not be asked: a background job, no
-    // controlling terminal).
-    silent = replies.empty() && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kAnswerTimeoutMs);
+    // Silent only where it was asked and the wait ran its course with not a
+    // byte back: ask_terminal returns at once where the terminal cannot be
+    // asked (a background job, no controlling terminal), and otherwise only
+    // at the bound (to the millisecond it waits in), so half of it tells
+    // the two apart.
+    silent = replies.empty() &&
+             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kAnswerTimeoutMs / 2);
     answers = parse_answers(replies);
   }
   Handoff handoff = colour_handoff(request, before, answers);

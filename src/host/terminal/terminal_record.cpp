@@ -134,11 +134,6 @@ LoadedRecord load_terminal_record(const std::string& path, const std::string& id
 
 bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error,
                           const std::string& identity) {
-  std::error_code ec;
-  if (record.empty()) {
-    fs::remove(path, ec);
-    return true;
-  }
   json colours = json::object();
   for (int i = 0; i < 16; ++i)
     if (record.colour[i].set) colours[std::to_string(i)] = entry_json(record.colour[i]);
@@ -150,6 +145,7 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   if (record.silent) j["answers_nothing"] = true;
   if (record.pair_foreground >= 0) j["pair"] = json::array({record.pair_foreground, record.pair_background});
 
+  std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   StoreLock lock(path, LockWait{});
   if (!lock.held()) {
@@ -157,6 +153,13 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
     return false;
   }
   remove_stale_temporaries(path);
+  if (record.empty()) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      *error = "cannot remove " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
