@@ -65,7 +65,8 @@ class ColourTerminal {
 
   // Runs `argv` with this terminal as its controlling terminal and all three
   // standard streams, answering what it asks, until it ends and its output
-  // is read; its exit status (-1: it did not end normally).
+  // is read; its exit status (-1: it did not end normally, as one that
+  // hung and was ended after two minutes).
   int run(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -74,6 +75,7 @@ class ColourTerminal {
       ioctl(slave_, TIOCSCTTY, 0);
       for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
       for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+      alarm(120);  // a run that hangs ends and fails its case rather than the whole suite
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
