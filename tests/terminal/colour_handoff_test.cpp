@@ -106,7 +106,8 @@ TEST(ColourHandoff, RxvtUnicodesDefaultColoursComeBackAsThePaletteColoursItNames
   const Handoff set = colour_handoff(request, {}, urxvt);
   EXPECT_EQ(set.bytes, "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/cd\x1b\\") << "the accepted pair is shown";
   request.pair.reset();
-  EXPECT_EQ(colour_handoff(request, set.record, {}).bytes, "\x1b]10;rgb:00/00/00\x1b\\\x1b]11;rgb:ff/ff/ff\x1b\\\x1b[0m")
+  EXPECT_EQ(colour_handoff(request, set.record, {}).bytes,
+            "\x1b]10;rgb:00/00/00\x1b\\\x1b]11;rgb:ff/ff/ff\x1b\\\x1b[0m")
       << "its own, black on white, back";
   request.pair = ConsolePair{0x1E, 11, 4};
   request.own_defaults = {9, -1};  // started with -fg red -bg '#123456'

@@ -156,8 +156,8 @@ TEST_F(RecordFolder, TheTemporaryFileIsMadeNewAndThoseOfKilledRunsGo) {
 }
 
 // `pigmento --reapply` in ~/.bashrc: whatever stands at the record's name,
-// every new shell goes on at once (a run that hung is ended by timeout and
-// fails the case).
+// every new shell goes on at once (a run that hung is ended, and fails the
+// case).
 TEST_F(RecordFolder, ARunAndReapplyGoOnWhateverStandsAtTheRecordsName) {
   const std::string purple = "P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63";
   const struct {
@@ -178,12 +178,10 @@ TEST_F(RecordFolder, ARunAndReapplyGoOnWhateverStandsAtTheRecordsName) {
     const std::string state = folder + "/state", record = state + "/pigmento/terminals/" + device + ".json";
     fs::create_directories(state + "/pigmento/terminals");
     const std::vector<std::string> environment = {"XDG_STATE_HOME=" + state, "TERM=xterm-256color"};
-    for (const std::vector<std::string>& run : {std::vector<std::string>{purple}, std::vector<std::string>{"--reapply"}}) {
+    for (const std::string& argument : {purple, std::string("--reapply")}) {
       fs::remove_all(record);
       c.plant(record);
-      std::vector<std::string> argv = {"/usr/bin/timeout", "60", PIGMENTO_BINARY};
-      argv.insert(argv.end(), run.begin(), run.end());
-      EXPECT_EQ(terminal.run(argv, environment), 0) << run[0];
+      EXPECT_EQ(terminal.run({PIGMENTO_BINARY, argument}, environment), 0) << argument;
       EXPECT_EQ(terminal.shown().palette[4], kPurple) << "the colours reached the terminal";
       EXPECT_NE(terminal.output().find("kept as " + record), std::string::npos) << terminal.output();
       EXPECT_TRUE(load_terminal_record(record).record.colour[4].set) << "and a record was kept in its place";
@@ -207,8 +205,8 @@ TEST_F(RecordFolder, ATerminalThatAnswersNothingIsAskedOnce) {
   };
   const auto questions = [&] {
     int n = 0;
-    for (size_t at = terminal.output().find("\x1b[c"); at != std::string::npos; at = terminal.output().find("\x1b[c", at + 1))
-      ++n;
+    const std::string& out = terminal.output();
+    for (size_t at = out.find("\x1b[c"); at != std::string::npos; at = out.find("\x1b[c", at + 1)) ++n;
     return n;
   };
   ASSERT_EQ(run("P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"), 0);

@@ -95,7 +95,8 @@ const Sequence kSequences[] = {
     {"pairs and palettes interleaved, light grey on black back",
      {{0, {"BO"}}, {1, {kRedYellow}}, {0, {"R5"}}, {1, {"TT"}}, {0, {"AH"}}, {2, {kPurpleBlue, "EO"}}, {1, {"R1"}}}},
     {"--reapply brings the PC's state as another terminal left it",
-     {{0, {kPurpleBlue, "BO"}}, {1, {"--reapply"}}, {0, {"TT"}}, {1, {"--reapply"}}, {2, {kRedYellow}}, {1, {"--reapply"}}}},
+     {{0, {kPurpleBlue, "BO"}}, {1, {"--reapply"}}, {0, {"TT"}}, {1, {"--reapply"}}, {2, {kRedYellow}},
+      {1, {"--reapply"}}}},
 };
 
 TEST(TerminalsShareAPc, EachShowsThePcAsItsOwnLastRunLeftIt) {

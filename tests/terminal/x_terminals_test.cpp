@@ -182,8 +182,8 @@ TEST_F(PigmentoInXTerminals, RxvtUnicodeShowsTheAcceptedPairAndTTGivesItsOwnBack
     return "until [ -e " + shell_quote(dir + "/" + name) + " ]; do sleep 0.05; done";
   };
   std::thread terminal([&] {
-    run_in("urxvt -geometry 80x24+0+0", {"$P BO", "tput sgr0", "clear", "touch set", wait_file("seen"), "$P TT", "clear",
-                                         "touch reset", wait_file("seen.reset")});
+    run_in("urxvt -geometry 80x24+0+0", {"$P BO", "tput sgr0", "clear", "touch set", wait_file("seen"), "$P TT",
+                                         "clear", "touch reset", wait_file("seen.reset")});
   });
   // The window's middle rows, away from the text at its top; after SGR 0, so
   // what `clear` fills them with is the default background.

@@ -187,8 +187,9 @@ ColourQuestions handoff_questions(const HandoffRequest& asked, const TerminalRec
       q.foreground = q.background = true;
       // Where its own default colours are palette colours, they are asked
       // while the terminal still shows its own.
-      if (!record.foreground.set && request.own_defaults.foreground >= 0) q.colour[request.own_defaults.foreground] = true;
-      if (!record.background.set && request.own_defaults.background >= 0) q.colour[request.own_defaults.background] = true;
+      const OwnDefaults& own = request.own_defaults;
+      if (!record.foreground.set && own.foreground >= 0) q.colour[own.foreground] = true;
+      if (!record.background.set && own.background >= 0) q.colour[own.background] = true;
     } else {
       q.foreground = record.foreground.set;
       q.background = record.background.set;

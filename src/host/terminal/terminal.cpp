@@ -145,9 +145,9 @@ int reapply(const Options& options) {
   LoadedMachine loaded = load_machine(path);
   if (!loaded.warning.empty()) say(loaded.warning);
   const emu::Machine machine(loaded.config);
+  const HandoffRequest::Vga vga = options.vga_colours ? HandoffRequest::Vga::kOn : HandoffRequest::Vga::kAsKept;
   const std::string problem =
-      hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true,
-                                                 options.vga_colours ? HandoffRequest::Vga::kOn : HandoffRequest::Vga::kAsKept));
+      hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true, vga));
   if (!problem.empty()) say(problem);
   return 0;
 }
