@@ -1,6 +1,7 @@
 // Writing a whole buffer to a file descriptor, for the hosts' own files.
 #pragma once
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,14 +9,20 @@
 
 namespace pigmento::host {
 
-// Writes all of `bytes`, going on after interruptions and short writes;
-// false with errno set when the descriptor takes no more (EIO where write
-// took nothing without saying why).
+// Writes all of `bytes`, going on after interruptions and short writes, and
+// waiting where the descriptor was left non-blocking (a terminal another
+// program set so) and is full; false with errno set when the descriptor
+// takes no more (EIO where write took nothing without saying why).
 inline bool write_all(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       if (n == 0) errno = EIO;
       return false;

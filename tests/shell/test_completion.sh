@@ -40,7 +40,8 @@ expect "pigmento --r" "--reapply"
 expect "pigmento --h" "--help --headless"
 expect "pigmento --headless --s" "--screenshot"
 expect "pigmento --headless --m" "--machine --max-ms"
-expect "Pigmento --v" "--version"
+expect "Pigmento --v" "--version --vga-colours"
+expect "pigmento --vg" "--vga-colours"
 # A file after the options that take one; nothing after those that take a value.
 expect "pigmento --machine ''" "TINTS.BAT notes.txt"
 # --machine=, --machine=T as bash breaks them (at "=").

@@ -64,8 +64,57 @@ TEST(PaletteProtocol, ByTerminalName) {
   EXPECT_EQ(palette_protocol_for(nullptr), PaletteProtocol::kNone);
   EXPECT_EQ(palette_protocol_for("xterm-256color"), PaletteProtocol::kXterm);
   EXPECT_EQ(palette_protocol_for("tmux-256color"), PaletteProtocol::kXterm);
-  EXPECT_FALSE(default_colours_come_back("rxvt-unicode-256color"));
-  EXPECT_TRUE(default_colours_come_back("xterm-256color"));
+}
+
+TEST(OwnDefaults, RxvtUnicodeSaysWhichPaletteColoursItsDefaultColoursAre) {
+  const struct {
+    const char* term;
+    const char* colorfgbg;
+    OwnDefaults own;
+  } kCases[] = {
+      {"rxvt-unicode-256color", "0;default;15", {0, 15}},  // its own: black on white
+      {"rxvt-unicode", "15;default;0", {15, 0}},
+      {"rxvt-unicode", "15;0", {15, 0}},
+      {"rxvt-unicode", "9;default", {9, -1}},  // -bg #123456: no palette colour
+      {"rxvt-unicode", "default;default", {-1, -1}},
+      {"rxvt-unicode", "99;16", {-1, -1}},
+      {"rxvt-unicode", "", {-1, -1}},
+      {"rxvt-unicode", nullptr, {-1, -1}},
+      {"xterm-256color", "0;default;15", {-1, -1}},  // inherited from an rxvt that started it: not this one's
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.term) + " " + (c.colorfgbg ? c.colorfgbg : "(unset)"));
+    EXPECT_EQ(own_defaults_said(c.term, c.colorfgbg), c.own);
+  }
+}
+
+// rxvt-unicode takes OSC 10/11 and says none of its colours: the pair is set
+// all the same, and what it started with is known from the palette colours
+// COLORFGBG names, which it answers; TT gives them back.
+TEST(ColourHandoff, RxvtUnicodesDefaultColoursComeBackAsThePaletteColoursItNames) {
+  HandoffRequest request;
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.defaults = true;
+  request.own_defaults = {0, 15};
+  const ColourQuestions q = handoff_questions(request, {});
+  EXPECT_TRUE(q.colour[0] && q.colour[15] && q.colour[11] && q.colour[4]);
+  ColourAnswers urxvt;  // its palette only
+  urxvt.colour[0] = Rgb{0, 0, 0};
+  urxvt.colour[15] = Rgb{255, 255, 255};
+  urxvt.colour[11] = Rgb{255, 255, 0};
+  urxvt.colour[4] = Rgb{0, 0, 205};
+  const Handoff set = colour_handoff(request, {}, urxvt);
+  EXPECT_EQ(set.bytes, "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/cd\x1b\\") << "the accepted pair is shown";
+  request.pair.reset();
+  EXPECT_EQ(colour_handoff(request, set.record, {}).bytes,
+            "\x1b]10;rgb:00/00/00\x1b\\\x1b]11;rgb:ff/ff/ff\x1b\\\x1b[0m")
+      << "its own, black on white, back";
+  request.pair = ConsolePair{0x1E, 11, 4};
+  request.own_defaults = {9, -1};  // started with -fg red -bg '#123456'
+  urxvt.colour[9] = Rgb{255, 0, 0};
+  const Handoff unknown = colour_handoff(request, {}, urxvt);
+  EXPECT_EQ(unknown.record.foreground.own, (Rgb{255, 0, 0}));
+  EXPECT_EQ(unknown.record.background.own, std::nullopt) << "not known: OSC 111, which it ignores, is all there is";
 }
 
 // One run's hand-off on an xterm-like terminal.
@@ -77,10 +126,10 @@ struct XtermCase {
   std::vector<int> changed{};
   int pair_fg = -1, pair_bg = -1;
   bool defaults = false;
-  bool come_back = true;
   // What the terminal's record says Pigmento set before (index, shown, own).
   std::vector<std::tuple<int, Rgb, std::optional<Rgb>>> record{};
   std::optional<std::pair<Rgb, std::optional<Rgb>>> record_defaults{};  // shown fg = bg, own
+  std::pair<int, int> record_pair{-1, -1};  // the pair they were set from
   // The terminal's answers (index, colour); default colours.
   std::vector<std::pair<int, Rgb>> answers{};
   std::optional<Rgb> answer_fg{}, answer_bg{};
@@ -126,9 +175,10 @@ const XtermCase kXtermCases[] = {
     {.what = "a pair where the terminal does not say its colours: an xterm's",
      .pair_fg = 11, .pair_bg = 4, .defaults = true, .asked = {4, 11}, .ask_defaults = true,
      .bytes = "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/ee\x1b\\", .defaults_recorded = true},
-    {.what = "rxvt-unicode does not say its default colours and ignores OSC 110: not set",
-     .pair_fg = 11, .pair_bg = 4, .defaults = true, .come_back = false, .answers = {{11, kOther}, {4, kTheme}},
-     .asked = {4, 11}, .ask_defaults = true},
+    {.what = "a terminal that does not say its default colours (rxvt-unicode): set all the same",
+     .pair_fg = 11, .pair_bg = 4, .defaults = true, .answers = {{11, kOther}, {4, kTheme}},
+     .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:12/34/56\x1b\\", .defaults_recorded = true},
     {.what = "the default colours follow their pair when the run changes its colours",
      .set = {{4, kPurple}}, .changed = {4}, .pair_fg = 11, .pair_bg = 4,
      .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .answers = {{11, kOther}},
@@ -143,6 +193,30 @@ const XtermCase kXtermCases[] = {
      .bytes = "\x1b]110\x1b\\\x1b]111\x1b\\\x1b[0m"},
     {.what = "own default colours where Pigmento never set them (rxvt-unicode): the current colours only",
      .defaults = true, .bytes = "\x1b[0m"},
+    // What runs in other terminals did to the shared PC: this terminal goes
+    // from what it was last given to the PC's state.
+    {.what = "a colour another terminal's run set: set here too",
+     .set = {{4, kPurple}}, .answers = {{4, kTheme}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:55/00/aa\x1b\\", .record_after = {{4, kPurple, kTheme}}},
+    {.what = "a colour another terminal's run gave back: its own back here too",
+     .record = {{4, kPurple, kTheme}}, .answers = {{4, kPurple}},
+     .asked = {4}, .bytes = "\x1b]4;4;rgb:12/34/56\x1b\\"},
+    {.what = "a colour the PC has as this terminal was given it: not touched",
+     .set = {{4, kPurple}}, .record = {{4, kPurple, kTheme}}, .record_after = {{4, kPurple, kTheme}}},
+    {.what = "the pair this terminal was given is the PC's: not touched",
+     .pair_fg = 11, .pair_bg = 4, .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)},
+     .record_pair = {11, 4}, .defaults_recorded = true},
+    {.what = "another pair from another terminal's run: the default colours follow it",
+     .pair_fg = 11, .pair_bg = 4, .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)},
+     .record_pair = {15, 4}, .answers = {{11, kOther}, {4, kTheme}}, .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:12/34/56\x1b\\", .defaults_recorded = true},
+    {.what = "a pair from another terminal's run where this one has its own: set",
+     .pair_fg = 11, .pair_bg = 4, .answers = {{11, kOther}, {4, kTheme}}, .answer_fg = kTheme, .answer_bg = kOther,
+     .asked = {4, 11}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:12/34/56\x1b\\", .defaults_recorded = true},
+    {.what = "the default colours another terminal's run gave back: given back here too",
+     .record_defaults = std::pair{kTheme, std::optional<Rgb>(kOther)}, .record_pair = {11, 4}, .ask_defaults = true,
+     .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:99/88/77\x1b\\\x1b[0m"},
 };
 
 TEST(ColourHandoff, OnAnXtermLikeTerminal) {
@@ -153,10 +227,10 @@ TEST(ColourHandoff, OnAnXtermLikeTerminal) {
     for (int i : c.changed) request.changed[i] = true;
     if (c.pair_fg >= 0) request.pair = ConsolePair{0x1E, c.pair_fg, c.pair_bg};
     request.defaults = c.defaults;
-    request.defaults_come_back = c.come_back;
     TerminalRecord record;
     for (auto& [i, shown, own] : c.record) record.colour[i] = {true, shown, own};
     if (c.record_defaults) record.foreground = record.background = {true, c.record_defaults->first, c.record_defaults->second};
+    std::tie(record.pair_foreground, record.pair_background) = c.record_pair;
     ColourAnswers answers;
     for (auto& [i, rgb] : c.answers) answers.colour[i] = rgb;
     answers.foreground = c.answer_fg;
@@ -200,6 +274,52 @@ TEST(ColourHandoff, DefaultColoursKeepWhatTheTerminalHadBeforeTheFirstPair) {
   EXPECT_EQ(colour_handoff(request, second.record, {}).bytes, "\x1b]10;rgb:12/34/56\x1b\\\x1b]11;rgb:99/88/77\x1b\\\x1b[0m");
 }
 
+// --vga-colours: every colour and the default colours are the VGA's own,
+// also at the BIOS's values, in this terminal and later runs there, until a
+// reset gives its theme back.
+TEST(ColourHandoff, TheVgasOwnColoursStayInTheTerminalUntilAReset) {
+  const auto dac = graded_dac();
+  HandoffRequest request;
+  request.colours = adapter_colours(kDefaultPalette, dac.data());
+  request.shell = console_colours(0x07, true);
+  request.vga = HandoffRequest::Vga::kOn;
+  ColourAnswers theme;
+  for (int i = 0; i < 16; ++i) theme.colour[i] = Rgb{uint8_t(i), 1, 2};
+  theme.foreground = kTheme;
+  theme.background = kOther;
+  const Handoff on = colour_handoff(request, {}, theme);
+  EXPECT_TRUE(on.record.vga);
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(on.record.colour[i], (TerminalRecord::Entry{true, request.colours.vga[i], theme.colour[i]}));
+    EXPECT_NE(on.bytes.find(osc_set_colour(i, request.colours.vga[i])), std::string::npos);
+  }
+  EXPECT_EQ(on.record.foreground.shown, request.colours.vga[7]) << "light grey on black: the VGA's";
+  EXPECT_EQ(on.record.background.shown, request.colours.vga[0]);
+
+  // A later run without the option: still the VGA's; a pair follows them.
+  request.vga = HandoffRequest::Vga::kAsKept;
+  request.pair = request.shell = console_colours(0x1E, true);
+  EXPECT_EQ(colour_handoff(request, on.record, {}).bytes,
+            osc_set_default(DefaultColour::kForeground, request.colours.vga[11]) +
+                osc_set_default(DefaultColour::kBackground, request.colours.vga[4]));
+  const Handoff kept = colour_handoff(request, on.record, {});
+  EXPECT_TRUE(kept.record.vga);
+
+  // A reset: the theme back, every colour as the terminal had it.
+  request.vga = HandoffRequest::Vga::kOff;
+  request.pair.reset();
+  request.shell = console_colours(0x07, true);
+  request.defaults = true;
+  const Handoff off = colour_handoff(request, kept.record, {});
+  std::string theme_back;
+  for (int i = 0; i < 16; ++i) theme_back += osc_set_colour(i, *theme.colour[i]);
+  theme_back += osc_set_default(DefaultColour::kForeground, kTheme) +
+                osc_set_default(DefaultColour::kBackground, kOther) + "\x1b[0m";
+  EXPECT_EQ(off.bytes, theme_back);
+  EXPECT_TRUE(off.record.empty()) << "nothing of Pigmento's left in the terminal";
+}
+
 // Every sequence is whole: a terminal shows nothing of them.
 TEST(ColourHandoff, LeavesNothingOnTheScreen) {
   HandoffRequest request;
@@ -225,13 +345,22 @@ TEST(ColourHandoff, OnTheLinuxConsole) {
     std::vector<int> changed;
     bool defaults;
     uint8_t attribute;  // 07h: the console's own colours
+    std::vector<std::pair<int, Rgb>> given;  // what its record says it was given
+    int given_pair_fg;                        // -1: its own default colours
     std::string bytes;
   } cases[] = {
-      {"nothing changed", {{4, kPurple}}, {}, false, 0x07, ""},
-      {"only the changed colours", {{4, kPurple}, {1, kOther}}, {4}, false, 0x07, "\x1b]P45500aa"},
-      {"a colour back: all reset, the others set again", {{1, kOther}}, {4}, false, 0x07, "\x1b]R\x1b]P1998877"},
-      {"a pair: the current colours stored as the default", {}, {}, true, 0x1E, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
-      {"own colours back: light grey on black stored", {}, {}, true, 0x07, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
+      {"nothing changed", {{4, kPurple}}, {}, false, 0x07, {{4, kPurple}}, -1, ""},
+      {"only the changed colours", {{4, kPurple}, {1, kOther}}, {4}, false, 0x07, {{1, kOther}}, -1, "\x1b]P45500aa"},
+      {"a colour back: all reset, the others set again", {{1, kOther}}, {4}, false, 0x07, {{1, kOther}, {4, kPurple}},
+       -1, "\x1b]R\x1b]P1998877"},
+      {"a pair: the current colours stored as the default", {}, {}, true, 0x1E, {}, -1, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
+      {"own colours back: light grey on black stored", {}, {}, true, 0x07, {}, 11, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
+      // Each console (tty1, tty2) has its own palette; the PC is shared.
+      {"a colour another console's run set: set here", {{4, kPurple}}, {}, false, 0x07, {}, -1, "\x1b]P45500aa"},
+      {"a colour another console's run gave back", {}, {}, false, 0x07, {{4, kPurple}}, -1, "\x1b]R"},
+      {"a pair from another console's run", {}, {}, false, 0x1E, {}, -1, "\x1b[0m\x1b[44;33;1m\x1b[8]"},
+      {"the pair this console has", {}, {}, false, 0x1E, {}, 11, ""},
+      {"own colours another console's run gave back", {}, {}, false, 0x07, {}, 11, "\x1b[0;37;40m\x1b[8]\x1b[0m"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,8 +370,19 @@ TEST(ColourHandoff, OnTheLinuxConsole) {
     for (int i : c.changed) request.changed[i] = true;
     request.defaults = c.defaults;
     request.pair = console_pair(c.attribute, true);
-    EXPECT_FALSE(handoff_questions(request, {}).any()) << "the console is not asked";
-    EXPECT_EQ(colour_handoff(request, {}, {}).bytes, c.bytes);
+    TerminalRecord record;
+    for (auto& [i, rgb] : c.given) record.colour[i] = {true, rgb, std::nullopt};
+    if (c.given_pair_fg >= 0) {
+      record.foreground = record.background = {true, kOther, std::nullopt};
+      record.pair_foreground = c.given_pair_fg;
+      record.pair_background = 4;
+    }
+    EXPECT_FALSE(handoff_questions(request, record).any()) << "the console is not asked";
+    const Handoff h = colour_handoff(request, record, {});
+    EXPECT_EQ(h.bytes, c.bytes);
+    // Once given, the console has the PC's state: nothing more to do.
+    request.changed[4] = request.defaults = false;
+    EXPECT_EQ(colour_handoff(request, h.record, {}).bytes, "") << "the record says what it was given";
   }
   HandoffRequest dumb;
   dumb.protocol = PaletteProtocol::kNone;

@@ -70,13 +70,13 @@ TEST(TerminalRecordFile, KeepsWhatItSaysAndGoesWhenEmpty) {
   record.foreground = {true, Rgb{255, 255, 0}, Rgb{0, 0, 0}};
   std::string error;
   ASSERT_TRUE(save_terminal_record(path, record, &error)) << error;
-  EXPECT_EQ(load_terminal_record(path), record);
+  EXPECT_EQ(load_terminal_record(path).record, record);
   ASSERT_TRUE(save_terminal_record(path, TerminalRecord{}, &error));
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_TRUE(load_terminal_record(path).empty()) << "no file: nothing set";
+  EXPECT_TRUE(load_terminal_record(path).record.empty()) << "no file: nothing set";
   std::filesystem::create_directories(dir + "/terminals");
   { std::ofstream(path) << "{ \"colours\": { \"4\": { \"shown\": [1, 2] } } }"; }
-  EXPECT_TRUE(load_terminal_record(path).empty()) << "what it cannot read it does not believe";
+  EXPECT_TRUE(load_terminal_record(path).record.empty()) << "what it cannot read it does not believe";
   std::filesystem::remove_all(dir);
 }
 
@@ -103,7 +103,7 @@ TEST(TerminalRecordFile, BelongsToTheTerminalItWasKeptFor) {
     SCOPED_TRACE(c.what);
     std::string error;
     ASSERT_TRUE(save_terminal_record(path, record, &error, c.saved_for)) << error;
-    EXPECT_EQ(load_terminal_record(path, c.loaded_for), c.kept ? record : TerminalRecord{});
+    EXPECT_EQ(load_terminal_record(path, c.loaded_for).record, c.kept ? record : TerminalRecord{});
   }
   std::filesystem::remove_all(dir);
 }

@@ -10,8 +10,11 @@
 #include <regex>
 #include <vector>
 
+#include <thread>
+
 #include "tmux_session.h"
 #include "x_display.h"
+#include "x_screenshot.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -61,15 +64,17 @@ class PigmentoInXTerminals : public ::testing::Test {
   // Runs `lines` in a new window of `terminal` (its command line up to -e)
   // and waits for the window to close. `ask NAME` in a line asks the
   // questions and keeps the answers under NAME.
-  void run_in(const std::string& terminal, const std::vector<std::string>& lines) const {
-    std::ofstream script(dir + "/script.sh");
+  void run_in(const std::string& terminal, const std::vector<std::string>& lines,
+              const std::string& name = "script") const {
+    const std::string file = dir + "/" + name + ".sh";
+    std::ofstream script(file);
     script << "cd " << shell_quote(dir) << "; export XDG_STATE_HOME=" << shell_quote(dir + "/state")
            << "; P=" << shell_quote(PIGMENTO_BINARY) << "; ask() { bash "
            << shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh") << " \"$1\" '" << kQuestions
            << "'; }\n";
     for (const std::string& line : lines) script << line << " 2>> log || echo " << shell_quote("failed: " + line) << " >> log\n";
     script.close();
-    run_command("DISPLAY=" + display->name() + " timeout 120 " + terminal + " -e bash " + shell_quote(dir + "/script.sh"));
+    run_command("DISPLAY=" + display->name() + " timeout 120 " + terminal + " -e bash " + shell_quote(file));
   }
   std::string answers(const std::string& name) const { return read_file(dir + "/" + name); }
   std::string log() const { return read_file(dir + "/log"); }
@@ -138,6 +143,64 @@ TEST_F(PigmentoInXTerminals, ResetGivesRxvtUnicodeItsOwnColoursBack) {
   ASSERT_NE(own, "no answer") << answers("before");
   EXPECT_EQ(answer(answers("set"), "4;4"), kPurple);
   EXPECT_EQ(answer(answers("reset"), "4;4"), own) << "rxvt-unicode ignores OSC 104: set back as it was";
+}
+
+// The reported sequence in two xterms open at once: each ends in the PC's
+// state as its own last run left it, whatever ran in the other meanwhile.
+TEST_F(PigmentoInXTerminals, TwoXtermsEachEndInThePcAsTheirOwnLastRunLeftIt) {
+  if (run_command("command -v xterm").empty()) GTEST_SKIP() << "xterm is not installed";
+  const auto after = [&](const std::string& name) {
+    return "until [ -e " + shell_quote(dir + "/" + name) + " ]; do sleep 0.05; done";
+  };
+  std::thread second([&] {
+    run_in("xterm", {after("first.set"), "$P TT", "touch second.reset", after("first.done")}, "second");
+  });
+  run_in("xterm", {"$P P0,1,2,3,4,5,20,7,56,57,58,59,60,61,36,63 BO", "ask set", "touch first.set",
+                   after("second.reset"), "$P BO", "ask pair", "$P TT", "ask reset", "touch first.done"},
+         "first");
+  second.join();
+  ASSERT_EQ(log().find("failed"), std::string::npos) << log();
+  EXPECT_EQ(answer(answers("set"), "4;11"), "rgb:ffff/0000/0000") << "register 14 red";
+  EXPECT_EQ(answer(answers("set"), "10"), "rgb:ffff/0000/0000");
+  const std::string pair = answers("pair"), reset = answers("reset");
+  EXPECT_EQ(answer(pair, "4;11"), kXtermYellow) << "the other xterm's TT put register 14 back: this one's own yellow";
+  EXPECT_EQ(answer(pair, "10"), kXtermYellow) << "yellow ...";
+  EXPECT_EQ(answer(pair, "11"), kXtermBlue) << "... on blue";
+  EXPECT_EQ(answer(reset, "4;11"), kXtermYellow);
+  EXPECT_EQ(answer(reset, "10"), "rgb:0000/0000/0000") << "xterm's own default colours";
+  EXPECT_EQ(answer(reset, "11"), "rgb:ffff/ffff/ffff");
+}
+
+// rxvt-unicode takes OSC 10/11 but answers neither: what it shows is read
+// off the screen. The accepted pair becomes its default colours, and TT
+// gives back the black on white it started with (COLORFGBG names its
+// palette colours 0 and 15, which it answers).
+TEST_F(PigmentoInXTerminals, RxvtUnicodeShowsTheAcceptedPairAndTTGivesItsOwnBack) {
+  if (run_command("command -v urxvt").empty()) GTEST_SKIP() << "rxvt-unicode is not installed";
+  if (run_command("command -v xwd").empty()) GTEST_SKIP() << "xwd (x11-apps) is not installed";
+  const auto wait_file = [&](const std::string& name) {
+    return "until [ -e " + shell_quote(dir + "/" + name) + " ]; do sleep 0.05; done";
+  };
+  std::thread terminal([&] {
+    run_in("urxvt -geometry 80x24+0+0", {"$P BO", "tput sgr0", "clear", "touch set", wait_file("seen"), "$P TT",
+                                         "clear", "touch reset", wait_file("seen.reset")});
+  });
+  // The window's middle rows, away from the text at its top; after SGR 0, so
+  // what `clear` fills them with is the default background.
+  const auto background_is = [&](testing::Pixel want) {
+    return testing::TmuxSession::wait_for(
+        [&] { return testing::dominant_colour(display->name(), 40, 150, 300, 100) == want; }, 30);
+  };
+  const bool set = testing::TmuxSession::wait_for([&] { return fs::exists(dir + "/set"); }, 60) &&
+                   background_is({0x00, 0x00, 0xcd});  // the pair's blue: urxvt's colour 4
+  std::ofstream(dir + "/seen");
+  const bool reset = testing::TmuxSession::wait_for([&] { return fs::exists(dir + "/reset"); }, 60) &&
+                     background_is({0xff, 0xff, 0xff});
+  std::ofstream(dir + "/seen.reset");
+  terminal.join();
+  ASSERT_EQ(log().find("failed"), std::string::npos) << log();
+  EXPECT_TRUE(set) << "BO: blue is urxvt's default background";
+  EXPECT_TRUE(reset) << "TT: its own white back";
 }
 
 }  // namespace

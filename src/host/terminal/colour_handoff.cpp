@@ -32,14 +32,13 @@ void forget_what_is_gone(TerminalRecord& record, const ColourAnswers& answers) {
     if (!still_shown(record.colour[i], answers.colour[i])) record.colour[i] = {};
   if (!still_shown(record.foreground, answers.foreground)) record.foreground = {};
   if (!still_shown(record.background, answers.background)) record.background = {};
+  if (!record.foreground.set && !record.background.set) record.pair_foreground = record.pair_background = -1;
 }
 
-// Whether the default colours are to change: the run handed colours over or
-// gave them back, or it changed a colour of the pair they follow.
-bool defaults_to_change(const HandoffRequest& request, const TerminalRecord& record) {
-  if (request.defaults) return true;
-  if (!request.pair || !record.foreground.set) return false;
-  return request.changed[request.pair->foreground] || request.changed[request.pair->background];
+// What the record says the terminal shows: what Pigmento set, or none
+// where it shows its own.
+std::optional<Rgb> recorded(const TerminalRecord::Entry& entry) {
+  return entry.set ? std::optional<Rgb>(entry.shown) : std::nullopt;
 }
 
 void set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
@@ -56,22 +55,69 @@ void give_default_back(std::string& out, DefaultColour which, TerminalRecord::En
   entry = {};
 }
 
-std::string linux_handoff(const HandoffRequest& request) {
-  std::string out;
+bool vga_colours(const HandoffRequest& request, const TerminalRecord& record) {
+  return request.vga == HandoffRequest::Vga::kOn || (request.vga == HandoffRequest::Vga::kAsKept && record.vga);
+}
+
+// The request as this terminal is to show it: with the VGA's own colours,
+// every colour and the shell's pair, light grey on black too.
+HandoffRequest what_to_show(const HandoffRequest& request, const TerminalRecord& record) {
+  if (!vga_colours(request, record)) return request;
+  HandoffRequest vga = request;
+  for (int i = 0; i < 16; ++i) vga.colours.colour[i] = request.colours.vga[i];
+  vga.pair = request.shell;
+  return vga;
+}
+
+// What changes to show `request` (as what_to_show made it) in the terminal.
+ColourChanges changes_to(const HandoffRequest& request, const TerminalRecord& record) {
+  ColourChanges changes;
+  for (int i = 0; i < 16; ++i)
+    changes.colour[i] = request.changed[i] || request.colours.colour[i] != recorded(record.colour[i]);
+  const bool given = record.foreground.set || record.background.set;
+  if (request.defaults || !request.pair) {
+    changes.defaults = request.defaults || given;  // without a pair: the terminal's own again
+  } else {
+    const int fg = request.pair->foreground, bg = request.pair->background;
+    changes.defaults = !given || record.pair_foreground != fg || record.pair_background != bg ||
+                       changes.colour[fg] || changes.colour[bg];
+  }
+  return changes;
+}
+
+// The console is not asked: the record says what it was given, its own
+// colours are the console's defaults.
+Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& before) {
+  const ColourChanges changes = changes_to(request, before);
+  Handoff result{{}, before};
+  std::string& out = result.bytes;
+  TerminalRecord& record = result.record;
   bool gives_back = false;
-  for (int i = 0; i < 16; ++i) gives_back |= request.changed[i] && !request.colours.colour[i];
+  for (int i = 0; i < 16; ++i) gives_back |= changes.colour[i] && !request.colours.colour[i];
   // The console gives its colours back only all at once: then every colour
   // still set is set again.
   if (gives_back) out += kLinuxResetPalette;
-  for (int i = 0; i < 16; ++i)
-    if (request.colours.colour[i] && (gives_back || request.changed[i]))
-      out += linux_set_colour(i, *request.colours.colour[i]);
-  if (request.defaults) {
+  for (int i = 0; i < 16; ++i) {
+    const std::optional<Rgb>& want = request.colours.colour[i];
+    if (want && (gives_back || changes.colour[i])) out += linux_set_colour(i, *want);
+    if (gives_back || changes.colour[i])
+      record.colour[i] = want ? TerminalRecord::Entry{true, *want, std::nullopt} : TerminalRecord::Entry{};
+  }
+  if (changes.defaults) {
     out += request.pair ? sgr_for_attribute(request.pair->attribute) : std::string(kLinuxOwnColours);
     out += kLinuxStoreDefaultColours;
     if (!request.pair) out += kSgrReset;
+    record.foreground = record.background = {};
+    record.pair_foreground = record.pair_background = -1;
+    if (request.pair) {
+      const int fg = request.pair->foreground, bg = request.pair->background;
+      record.foreground = {true, request.colours.colour[fg].value_or(colour_of_256(fg)), std::nullopt};
+      record.background = {true, request.colours.colour[bg].value_or(colour_of_256(bg)), std::nullopt};
+      record.pair_foreground = fg;
+      record.pair_background = bg;
+    }
   }
-  return out;
+  return result;
 }
 
 }  // namespace
@@ -84,37 +130,66 @@ PaletteProtocol palette_protocol_for(const char* term) {
   return PaletteProtocol::kXterm;
 }
 
-bool default_colours_come_back(const char* term) {
-  return term == nullptr || std::strncmp(term, "rxvt", 4) != 0;
+OwnDefaults own_defaults_said(const char* term, const char* colorfgbg) {
+  OwnDefaults own;
+  if (term == nullptr || std::strncmp(term, "rxvt", 4) != 0 || colorfgbg == nullptr) return own;
+  const std::string_view said = colorfgbg;
+  const auto index = [](std::string_view field) {
+    if (field.empty() || field.size() > 2 || field.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    const int i = std::atoi(std::string(field).c_str());
+    return i < 16 ? i : -1;
+  };
+  const size_t first = said.find(';'), last = said.rfind(';');
+  if (first == std::string_view::npos) return own;
+  own.foreground = index(said.substr(0, first));
+  own.background = index(said.substr(last + 1));
+  return own;
 }
 
 AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
   AdapterColours colours;
   for (int c = 0; c < 16; ++c) {
-    if (palette[c] == kDefaultPalette[c]) continue;
     const uint8_t* e = dac + 3 * (palette[c] & 0x3F);
-    colours.colour[ansi_index(c)] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+    const int i = ansi_index(c);
+    colours.vga[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+    if (palette[c] != kDefaultPalette[c]) colours.colour[i] = colours.vga[i];
   }
   return colours;
 }
 
-std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {
+ConsolePair console_colours(uint8_t attribute, bool blink) {
   const int foreground = attribute & 15;
   const int background = ((attribute >> 4) & 7) | (!blink && (attribute & 0x80) ? 8 : 0);
-  if (foreground == 7 && background == 0) return std::nullopt;
   return ConsolePair{attribute, ansi_index(foreground), ansi_index(background)};
+}
+
+std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {
+  const ConsolePair pair = console_colours(attribute, blink);
+  if (pair.foreground == 7 && pair.background == 0) return std::nullopt;
+  return pair;
 }
 
 bool TerminalRecord::empty() const { return *this == TerminalRecord{}; }
 
-ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalRecord& record) {
+ColourChanges colour_changes(const HandoffRequest& request, const TerminalRecord& record) {
+  return changes_to(what_to_show(request, record), record);
+}
+
+ColourQuestions handoff_questions(const HandoffRequest& asked, const TerminalRecord& record) {
+  const HandoffRequest request = what_to_show(asked, record);
   ColourQuestions q;
   if (request.protocol != PaletteProtocol::kXterm) return q;
-  for (int i = 0; i < 16; ++i) q.colour[i] = request.changed[i];
-  if (defaults_to_change(request, record)) {
+  const ColourChanges changes = changes_to(request, record);
+  for (int i = 0; i < 16; ++i) q.colour[i] = changes.colour[i];
+  if (changes.defaults) {
     if (request.pair) {
       q.colour[request.pair->foreground] = q.colour[request.pair->background] = true;
       q.foreground = q.background = true;
+      // Where its own default colours are palette colours, they are asked
+      // while the terminal still shows its own.
+      const OwnDefaults& own = request.own_defaults;
+      if (!record.foreground.set && own.foreground >= 0) q.colour[own.foreground] = true;
+      if (!record.background.set && own.background >= 0) q.colour[own.background] = true;
     } else {
       q.foreground = record.foreground.set;
       q.background = record.background.set;
@@ -123,16 +198,16 @@ ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalR
   return q;
 }
 
-Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& before, const ColourAnswers& answers) {
+Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before, const ColourAnswers& answers) {
   Handoff result{{}, before};
-  if (request.protocol == PaletteProtocol::kNone) return result;
-  if (request.protocol == PaletteProtocol::kLinux) {
-    result.bytes = linux_handoff(request);
-    return result;
-  }
+  if (asked.protocol == PaletteProtocol::kNone) return result;
+  const HandoffRequest request = what_to_show(asked, before);
+  if (request.protocol == PaletteProtocol::kLinux) result = linux_handoff(request, before);
+  result.record.vga = vga_colours(asked, before);
+  if (request.protocol == PaletteProtocol::kLinux) return result;
   std::string& out = result.bytes;
   TerminalRecord& record = result.record;
-  const bool change_defaults = defaults_to_change(request, before);
+  const ColourChanges changes = changes_to(request, before);
   forget_what_is_gone(record, answers);
 
   // What the terminal shows for each colour once the palette is handed over.
@@ -140,7 +215,7 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
   for (int i = 0; i < 16; ++i) {
     TerminalRecord::Entry& entry = record.colour[i];
     shown[i] = entry.set ? std::optional<Rgb>(entry.shown) : answers.colour[i];
-    if (!request.changed[i]) continue;
+    if (!changes.colour[i]) continue;
     if (const std::optional<Rgb>& want = request.colours.colour[i]) {
       if (!entry.set) entry.own = answers.colour[i];
       entry.set = true;
@@ -154,27 +229,31 @@ Handoff colour_handoff(const HandoffRequest& request, const TerminalRecord& befo
     }
   }
 
-  if (!change_defaults) return result;
+  if (!changes.defaults) return result;
   if (!request.pair) {
     give_default_back(out, DefaultColour::kForeground, record.foreground);
     give_default_back(out, DefaultColour::kBackground, record.background);
+    record.pair_foreground = record.pair_background = -1;
     // The shell writes in them from now on: the colours an earlier run's
     // SGR made current go too (also where they never became the defaults).
     out += kSgrReset;
     return result;
   }
-  // Set only where they can be given back: the terminal said what it had,
-  // Pigmento set them already, or it takes OSC 110/111. A colour the
-  // terminal does not say (tmux tells only those set in it) is taken as an
-  // xterm shows it.
-  const bool can_give_back = request.defaults_come_back || (answers.foreground && answers.background) ||
-                             (record.foreground.set && record.background.set);
-  if (!can_give_back) return result;
+  // A colour the terminal does not say (tmux tells only those set in it)
+  // is taken as an xterm shows it. Its own default colours: as it answers,
+  // else the palette colours it says they are, as it showed them before
+  // Pigmento set any.
+  const auto own_palette = [&](int index) -> std::optional<Rgb> {
+    if (index < 0) return std::nullopt;
+    return before.colour[index].set ? before.colour[index].own : answers.colour[index];
+  };
   const int fg = request.pair->foreground, bg = request.pair->background;
   set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(colour_of_256(fg)),
-              answers.foreground);
+              answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
   set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(colour_of_256(bg)),
-              answers.background);
+              answers.background ? answers.background : own_palette(request.own_defaults.background));
+  record.pair_foreground = fg;
+  record.pair_background = bg;
   return result;
 }
 

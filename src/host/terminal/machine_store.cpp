@@ -51,6 +51,8 @@ bool rename_keeping(const std::string& from, const std::string& to) {
   return true;
 }
 
+}  // namespace
+
 // Moves a bad machine file aside under a name of its own, so that every
 // one is kept: FILE.<date>-<time>.invalid, or FILE.<date>-<time>-N.invalid.
 std::string keep_aside(const std::string& path) {
@@ -85,6 +87,8 @@ void remove_stale_temporaries(const std::string& path) {
   }
   closedir(dir);
 }
+
+namespace {
 
 std::string absolute_or_empty(const char* folder) {
   return folder != nullptr && folder[0] == '/' ? folder : "";

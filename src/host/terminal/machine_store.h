@@ -38,4 +38,12 @@ LoadedMachine load_machine(const std::string& path, const LockWait& wait = {});
 bool save_machine(const std::string& path, const emu::MachineConfig& config, std::string* error,
                   const LockWait& wait = {});
 
+// The state folder's own files share these two (a terminal's record too):
+// a bad file moved aside as FILE.<date>-<time>[-N].invalid, never over an
+// earlier one (the new name; empty when it could not be moved), and the
+// FILE.tmp<pid> files of saves that were killed before their rename,
+// removed (only with FILE's lock held: every save writes its own under it).
+std::string keep_aside(const std::string& path);
+void remove_stale_temporaries(const std::string& path);
+
 }  // namespace pigmento::terminal

@@ -38,6 +38,8 @@ Options parse_options(int argc, char** argv) {
       o.version = true;
     } else if (std::strcmp(a, "--reapply") == 0) {
       o.reapply = true;
+    } else if (std::strcmp(a, "--vga-colours") == 0) {
+      o.vga_colours = true;
     } else if (std::strcmp(a, "--machine") == 0) {
       if (i + 1 >= argc) {
         o.error = "--machine needs a file name";
@@ -89,8 +91,8 @@ bool tail_has_parameters(const std::string& tail) {
 std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
 std::string help_text() {
-  return R"(Usage: pigmento [--machine FILE] [--] [PARAMETER...]
-       pigmento [--machine FILE] --reapply
+  return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--] [PARAMETER...]
+       pigmento [--machine FILE] [--vga-colours] --reapply
        pigmento -h | --help | --version
        pigmento --headless ...   (scripted runs; see docs/headless.md)
 
@@ -108,6 +110,11 @@ Host options:
   --reapply       give this terminal the colours kept in the PC (palette and
                   the colours chosen last) and change nothing else: for
                   ~/.bashrc, new tmux panes, or after `reset`
+  --vga-colours   give this terminal the VGA's own colours: its 16 colours and
+                  its default colours become the exact RGB the chart shows,
+                  the BIOS's colours too, not your theme's; kept for this
+                  terminal in later runs until a T reset (pigmento TT) gives
+                  the theme back
   -h, --help      this text
   --version       the version
   --              ends the host options

@@ -12,6 +12,7 @@ struct Options {
   std::optional<std::string> machine_file;  // --machine FILE
   bool help = false, version = false;
   bool reapply = false;                     // --reapply: the kept colours to this terminal
+  bool vga_colours = false;                 // --vga-colours: the VGA's own colours, kept for this terminal
   std::vector<std::string> parameters;      // the program's, in order
   std::string error;                        // non-empty: a bad host option
 };

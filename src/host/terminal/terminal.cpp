@@ -125,14 +125,16 @@ std::pair<int, int> rows_to_show(const emu::Machine& machine, const std::vector<
 // The colour hand-off for this terminal: `changed` colours, and the
 // default colours when `defaults` says the console's colours moved.
 HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours& before, uint8_t attribute,
-                              bool defaults, bool all) {
+                              bool defaults, bool all, HandoffRequest::Vga vga) {
   HandoffRequest request;
   request.protocol = palette_protocol_for(term_name());
   request.colours = adapter_colours(machine.adapter().palette, machine.dac());
   for (int i = 0; i < 16; ++i) request.changed[i] = all || request.colours.colour[i] != before.colour[i];
   request.defaults = defaults;
   request.pair = console_pair(attribute, machine.adapter().blink);
-  request.defaults_come_back = default_colours_come_back(term_name());
+  request.shell = console_colours(attribute, machine.adapter().blink);
+  request.vga = vga;
+  request.own_defaults = own_defaults_said(term_name(), std::getenv("COLORFGBG"));
   return request;
 }
 
@@ -143,8 +145,9 @@ int reapply(const Options& options) {
   LoadedMachine loaded = load_machine(path);
   if (!loaded.warning.empty()) say(loaded.warning);
   const emu::Machine machine(loaded.config);
+  const HandoffRequest::Vga vga = options.vga_colours ? HandoffRequest::Vga::kOn : HandoffRequest::Vga::kAsKept;
   const std::string problem =
-      hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true));
+      hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true, vga));
   if (!problem.empty()) say(problem);
   return 0;
 }
@@ -300,7 +303,10 @@ int run_terminal(int argc, char** argv) {
   }
   if (stdout_tty) {
     const std::string problem = hand_over_colours(
-        STDOUT_FILENO, colour_request(machine, colours_before, attribute_after, defaults_moved, false));
+        STDOUT_FILENO, colour_request(machine, colours_before, attribute_after, defaults_moved, false,
+                                      options.vga_colours   ? HandoffRequest::Vga::kOn
+                                      : defaults_given_back ? HandoffRequest::Vga::kOff
+                                                            : HandoffRequest::Vga::kAsKept));
     if (!problem.empty()) say(problem);
   }
 

@@ -9,7 +9,8 @@
 namespace pigmento::terminal {
 
 // How long a terminal may take to answer; every terminal answers at once,
-// so this only bounds the wait on one that does not answer at all.
+// so this only bounds the wait on one that does not answer at all, which
+// its record then keeps, so that later runs there do not wait again.
 inline constexpr int kAnswerTimeoutMs = 1000;
 
 // Carries `request` out on the terminal on `fd`. Returns a line for the user

@@ -1,17 +1,22 @@
 #include "host/terminal/terminal_record.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "host/terminal/machine_store.h"
+#include "host/terminal/store_lock.h"
+#include "host/write_all.h"
+#include "pc/emu/machine_file.h"
 
 namespace pigmento::terminal {
 
@@ -66,17 +71,49 @@ std::string terminal_identity(int fd) {
   return std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
-TerminalRecord load_terminal_record(const std::string& path, const std::string& identity) {
-  TerminalRecord record;
-  std::FILE* in = std::fopen(path.c_str(), "r");
-  if (in == nullptr) return record;
-  std::string text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
-  std::fclose(in);
-  json j = json::parse(text, nullptr, false);
-  if (!j.is_object()) return record;
-  if (!identity.empty() && j.value("terminal", json()) != json(identity)) return record;  // another one's
+namespace {
+
+// The record's JSON, or why it is not one.
+json parse_record(const std::string& text, std::string* problem) {
+  if (text.size() > kTerminalRecordMaxBytes) {
+    *problem = "is larger than " + std::to_string(kTerminalRecordMaxBytes / 1024) + " KiB, which no record is";
+    return json();
+  }
+  // The parser does not recurse; values nested too deep are left out as it
+  // goes, so they cost nothing, and the record is refused.
+  bool too_deep = false;
+  const json::parser_callback_t bounded = [&](int depth, json::parse_event_t, json&) {
+    if (depth > kTerminalRecordMaxDepth) too_deep = true;
+    return !too_deep;
+  };
+  json j = json::parse(text, bounded, false);
+  if (too_deep) *problem = "nests deeper than " + std::to_string(kTerminalRecordMaxDepth) + " levels";
+  else if (!j.is_object()) *problem = "is not a terminal's record (JSON object)";
+  return j;
+}
+
+}  // namespace
+
+LoadedRecord load_terminal_record(const std::string& path, const std::string& identity) {
+  LoadedRecord result;
+  TerminalRecord& record = result.record;
+  std::string text, problem;
+  try {
+    text = emu::read_machine_file(path, emu::MachineFileSource::RegularFile, kTerminalRecordMaxBytes);
+  } catch (const emu::MachineFileError& e) {
+    if (e.fault() == emu::MachineFileError::Fault::Missing) return result;
+    if (e.fault() == emu::MachineFileError::Fault::Unreadable) return result;  // not ours to move
+    problem = e.fault() == emu::MachineFileError::Fault::NotRegularFile ? "is not a regular file" : e.message();
+  }
+  json j;
+  if (problem.empty()) j = parse_record(text, &problem);
+  if (!problem.empty()) {
+    const std::string aside = keep_aside(path);
+    result.warning = "pigmento: " + path + " " + problem + (aside.empty() ? "" : "; kept as " + aside) +
+                     "; this terminal's colours are taken as its own";
+    return result;
+  }
+  if (!identity.empty() && j.value("terminal", json()) != json(identity)) return result;  // another one's
   if (const auto colours = j.find("colours"); colours != j.end() && colours->is_object())
     for (auto& [index, entry] : colours->items()) {
       const long number = std::strtol(index.c_str(), nullptr, 10);  // as a stream reads an int
@@ -85,16 +122,18 @@ TerminalRecord load_terminal_record(const std::string& path, const std::string& 
     }
   record.foreground = entry_from(j.value("foreground", json()));
   record.background = entry_from(j.value("background", json()));
-  return record;
+  record.vga = j.value("vga_colours", json()) == json(true);
+  record.silent = j.value("answers_nothing", json()) == json(true);
+  if (const json pair = j.value("pair", json()); pair.is_array() && pair.size() == 2 && pair[0].is_number_unsigned() &&
+                                                 pair[1].is_number_unsigned() && pair[0] < 16 && pair[1] < 16) {
+    record.pair_foreground = pair[0].get<int>();
+    record.pair_background = pair[1].get<int>();
+  }
+  return result;
 }
 
 bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error,
                           const std::string& identity) {
-  std::error_code ec;
-  if (record.empty()) {
-    fs::remove(path, ec);
-    return true;
-  }
   json colours = json::object();
   for (int i = 0; i < 16; ++i)
     if (record.colour[i].set) colours[std::to_string(i)] = entry_json(record.colour[i]);
@@ -102,23 +141,38 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   if (!identity.empty()) j["terminal"] = identity;
   if (record.foreground.set) j["foreground"] = entry_json(record.foreground);
   if (record.background.set) j["background"] = entry_json(record.background);
+  if (record.vga) j["vga_colours"] = true;
+  if (record.silent) j["answers_nothing"] = true;
+  if (record.pair_foreground >= 0) j["pair"] = json::array({record.pair_foreground, record.pair_background});
 
+  std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    const std::string text = j.dump(2) + "\n";
-    std::FILE* out = std::fopen(temporary.c_str(), "w");
-    const bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (out == nullptr || std::fclose(out) != 0 || !written) {
-      *error = "cannot write " + temporary;
-      fs::remove(temporary, ec);
+  StoreLock lock(path, LockWait{});
+  if (!lock.held()) {
+    *error = lock.error();
+    return false;
+  }
+  remove_stale_temporaries(path);
+  if (record.empty()) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      *error = "cannot remove " + path + ": " + std::strerror(errno);
       return false;
     }
+    return true;
   }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    *error = "cannot write " + path + ": " + ec.message();
-    fs::remove(temporary, ec);
+  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = "cannot write " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = host::write_all(fd, j.dump(2) + "\n");
+  int saved_errno = errno;
+  if (close(fd) != 0 && ok) ok = false, saved_errno = errno;
+  if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false, saved_errno = errno;
+  if (!ok) {
+    unlink(temporary.c_str());
+    *error = "cannot write " + path + ": " + std::strerror(saved_errno);
     return false;
   }
   return true;

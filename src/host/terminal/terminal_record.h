@@ -23,13 +23,28 @@ std::optional<std::string> terminal_record_path(int fd);
 // not a terminal.
 std::string terminal_identity(int fd);
 
+// Bounds on what is read: a record is under 4 KiB and nests 3 deep.
+inline constexpr size_t kTerminalRecordMaxBytes = 64 * 1024;
+inline constexpr int kTerminalRecordMaxDepth = 8;
+
+struct LoadedRecord {
+  TerminalRecord record;
+  std::string warning;  // one line for the user when a bad file was put aside; empty otherwise
+};
+
 // An empty record when there is no file, it cannot be read, or it was kept
 // for another terminal than `identity` (when given) on the same device.
-TerminalRecord load_terminal_record(const std::string& path, const std::string& identity = {});
+// Read as a machine file is: only a regular file (a FIFO, a device or a
+// link to one is never opened, so nothing can hang or flood the run), and
+// within the bounds above; one that is not a record (or not a regular
+// file) is kept aside as FILE.<date>-<time>.invalid and ignored.
+LoadedRecord load_terminal_record(const std::string& path, const std::string& identity = {});
 
-// Atomically (a temporary file renamed over it), for the terminal
-// `identity`; an empty record removes the file. False with a reason in
-// *error when it cannot.
+// Atomically, under the record's own lock (FILE.lock): a temporary file
+// made new (never through a link planted at its name) and renamed over
+// it, after those of killed runs are removed; for the terminal `identity`.
+// An empty record removes the file. False with a reason in *error when it
+// cannot.
 bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error,
                           const std::string& identity = {});
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/terminal/escapes.h"
+#include "host/write_all.h"
 
 namespace pigmento::terminal {
 
@@ -296,7 +297,7 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   sigaddset(&held, SIGTSTP);
   sigprocmask(SIG_BLOCK, &held, &old_mask);
   tcsetattr(fd, TCSANOW, &quiet);
-  if (TerminalSession(fd, fd).write_all(questions)) {
+  if (host::write_all(fd, questions)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!complete(answers)) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

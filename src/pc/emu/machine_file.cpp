@@ -530,7 +530,7 @@ int machine_file_key_line(const std::string& text, const std::string& key) {
   return offset == 0 ? 0 : line_of_offset(text, offset);
 }
 
-std::string read_machine_file(const std::string& path, MachineFileSource source) {
+std::string read_machine_file(const std::string& path, MachineFileSource source, size_t max_bytes) {
   using Fault = MachineFileError::Fault;
   const auto failed = [&](int error) {
     if (error == ENOENT || error == ENOTDIR)
@@ -575,7 +575,7 @@ std::string read_machine_file(const std::string& path, MachineFileSource source)
     }
     if (n == 0) break;
     text.append(buffer, size_t(n));
-    if (text.size() > MachineFileMaxBytes) break;  // parse_machine_file says so
+    if (text.size() > max_bytes) break;  // the caller says so (parse_machine_file for a machine file)
   }
   close(fd);
   return text;

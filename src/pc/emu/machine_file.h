@@ -55,12 +55,15 @@ int machine_file_key_line(const std::string& text, const std::string& key);
 // read may also be a pipe or FIFO the caller hands over (`<(...)`).
 enum class MachineFileSource { RegularFile, FileOrPipe };
 
-// The text of the machine file at `path`, at most MachineFileMaxBytes.
-// What `source` does not take is refused before it is opened (a device,
-// a folder; as a RegularFile a FIFO too, so that it cannot hang the
-// reader). Throws MachineFileError with line 0.
+// The text of the machine file at `path`, read up to a little past
+// `max_bytes` (enough to tell that it is larger). What `source` does not
+// take is refused before it is opened (a device, a folder; as a
+// RegularFile a FIFO too, so that it cannot hang the reader). Throws
+// MachineFileError with line 0. The hosts' other small JSON files (a
+// terminal's record) are read with it too, with their own bound.
 std::string read_machine_file(const std::string& path,
-                              MachineFileSource source = MachineFileSource::RegularFile);
+                              MachineFileSource source = MachineFileSource::RegularFile,
+                              size_t max_bytes = MachineFileMaxBytes);
 
 // Reads and parses the machine file at `path`.
 MachineConfig load_machine_file(const std::string& path,
