@@ -62,6 +62,7 @@ set(PIGMENTO_EMU_FILES
   pc/emu/dos_names.cpp
   pc/emu/dos_paths.cpp
   pc/emu/host_directory.cpp
+  pc/emu/host_file.cpp
   pc/emu/int10.cpp
   pc/emu/int10_cursor.cpp
   pc/emu/int10_mode.cpp

@@ -256,9 +256,10 @@ TEST_F(DosFiles, ASwappedDirectoryCannotLeadOutOfTheDrive) {
   ASSERT_EQ(path.error, 0);
   fs::rename(disk / "Tools", disk / "Tools.old");
   fs::create_directory_symlink(root_ / "outside", disk / "Tools");
-  const int fd = path.folder.open_file(path.entry, O_RDWR | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  emu::dos::StoreError error = emu::dos::StoreError::None;
+  std::unique_ptr<emu::dos::DriveFile> file = path.folder->create(path.entry, false, error);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->close(), emu::dos::StoreError::None);
   EXPECT_TRUE(fs::exists(disk / "Tools.old" / "set" / "X.BAT"));
   EXPECT_TRUE(fs::is_empty(root_ / "outside" / "set"));
 
@@ -272,17 +273,17 @@ TEST_F(DosFiles, ASwappedDirectoryCannotLeadOutOfTheDrive) {
 TEST_F(DosFiles, ADirectorySwappedForALinkIsNotEntered) {
   const fs::path disk = root_ / "disk";
   fs::create_directories(root_ / "outside");
-  int error = 0;
-  const emu::dos::HostDirectory root = emu::dos::HostDirectory::open(disk.string(), error);
-  ASSERT_TRUE(root.is_open());
+  emu::dos::StoreError error = emu::dos::StoreError::None;
+  const std::unique_ptr<emu::dos::DriveFolder> root = emu::dos::open_drive_root(disk.string(), error);
+  ASSERT_TRUE(root);
   std::string found;
-  ASSERT_TRUE(root.find("TOOLS", found));
+  ASSERT_TRUE(root->find("TOOLS", found));
   EXPECT_EQ(found, "Tools");
   fs::rename(disk / "Tools", disk / "Tools.old");
   fs::create_directory_symlink(root_ / "outside", disk / "Tools");
-  const emu::dos::HostDirectory next = root.subdirectory(found, error);
-  EXPECT_FALSE(next.is_open());
-  EXPECT_EQ(emu::dos::error_from_host(error, 3), 3) << "the link is no path";
+  const std::unique_ptr<emu::dos::DriveFolder> next = root->folder(found, error);
+  EXPECT_FALSE(next);
+  EXPECT_EQ(emu::dos::error_from_store(error, 3), 3) << "the link is no path";
 }
 
 

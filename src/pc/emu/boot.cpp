@@ -107,6 +107,8 @@ void load_dos(Board& board, const MachineConfig& config) {
   dos.disk = ::realpath(config.disk.c_str(), resolved) ? std::string(resolved) : config.disk;
   dos.read_only = config.read_only;
   dos.handles.assign(dos::HandleCount, dos::ClosedHandle);
+  dos.files.clear();
+  dos.files.resize(dos::HandleCount);
   for (int h = 0; h <= 4; ++h) dos.handles[h] = dos::DeviceHandle;
 
   if (config.stdout_mode == MachineConfig::Stdout::Redirected) {
