@@ -103,6 +103,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/input.cpp
   host/terminal/keys.cpp
   host/terminal/machine_store.cpp
+  host/terminal/machine_store_merge.cpp
   host/terminal/options.cpp
   host/terminal/renderer.cpp
   host/terminal/run_end.cpp
