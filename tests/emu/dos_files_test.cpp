@@ -394,3 +394,81 @@ TEST_F(DosFiles, OpenReadSeekAndChangeDirectory) {
 
 }  // namespace
 }  // namespace emu_test
+
+namespace emu_test {
+namespace {
+
+// How a write to an existing file ends: the old file stays whole until the
+// program closes its handle (or ends, as DOS closes what it left open);
+// never half-written, never written through a hard link from outside.
+struct ReplaceCase {
+  const char* what;
+  uint16_t open_ax;      // 3C00h create, 3D01h open to write, 3D02h open both ways
+  bool closed;           // closed (or the program ended) before the machine is let go
+  bool program_ends;     // ended with 4Ch instead of a close
+  const char* expected;  // the file afterwards
+};
+
+constexpr ReplaceCase kReplaceCases[] = {
+    {"create, write, close", 0x3C00, true, false, "NEW"},
+    {"create, write, the run stopped", 0x3C00, false, false, "OLD,058,058"},
+    {"open to write, write, close", 0x3D01, true, false, "NEW,058,058"},
+    {"open to write, write, the run stopped", 0x3D01, false, false, "OLD,058,058"},
+    {"open both ways, write, close", 0x3D02, true, false, "NEW,058,058"},
+    {"create, write, the program ends", 0x3C00, true, true, "NEW"},
+};
+
+TEST_F(DosFiles, AFileIsReplacedWholeWhenClosedAndNeverWrittenThroughAHardLink) {
+  for (const ReplaceCase& c : kReplaceCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = root_ / "disk" / "TINTS.BAT", outside = root_ / "secret";
+    fs::remove(file);
+    { std::ofstream(outside, std::ios::binary) << "OLD,058,058"; }
+    fs::create_hard_link(outside, file);  // a link from outside the drive
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    boot({});
+    pc::Regs r = named(c.open_ax, "TINTS.BAT");
+    ASSERT_FALSE(r.carry()) << "error " << r.ax;
+    const uint16_t handle = r.ax;
+    EXPECT_EQ(write(handle, "NEW").ax, 3);
+    EXPECT_EQ(read_all(file), "OLD,058,058") << "nothing lands before the close";
+    if (c.closed && c.program_ends) {
+      EXPECT_THROW(dos(0x4C00), emu::ProgramEnded);
+    } else if (c.closed) {
+      EXPECT_FALSE(dos(0x3E00, handle).carry());
+    }
+    boot({});  // the machine let go, as a stopped or killed run lets it go
+    EXPECT_EQ(read_all(file), c.expected);
+    EXPECT_EQ(read_all(outside), "OLD,058,058") << "the file outside the drive is untouched";
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "a replaced file keeps its permissions";
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk"), {}), 2) << "Tools and TINTS.BAT, nothing aside";
+  }
+}
+
+// A handle opened both ways reads back what it wrote, and one opened to
+// write only cannot read, as before the file was written aside.
+TEST_F(DosFiles, AFileWrittenAsideReadsAsItself) {
+  { std::ofstream(root_ / "disk" / "NOTE.TXT", std::ios::binary) << "hello"; }
+  pc::Regs r = named(0x3D02, "NOTE.TXT");
+  ASSERT_FALSE(r.carry());
+  const uint16_t both = r.ax;
+  dos(0x4202, both, 0, 0);  // to the end
+  write(both, " world");
+  dos(0x4200, both, 0, 0);
+  char buf[16] = {};
+  r = dos(0x3F00, both, 16, 0, pc::Buffer{buf, 16, pc::BufferReg::DX});
+  EXPECT_EQ(r.ax, 11);
+  EXPECT_STREQ(buf, "hello world");
+  dos(0x3E00, both);
+  EXPECT_EQ(read_all(root_ / "disk" / "NOTE.TXT"), "hello world");
+  r = named(0x3D01, "NOTE.TXT");
+  ASSERT_FALSE(r.carry());
+  r = dos(0x3F00, r.ax, 16, 0, pc::Buffer{buf, 16, pc::BufferReg::DX});
+  EXPECT_TRUE(r.carry());
+  EXPECT_EQ(r.ax, 5);
+}
+
+}  // namespace
+}  // namespace emu_test
