@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,6 +269,43 @@ TEST_F(MachineKeeping, TheChartKeepsWhatAnotherRunChangedMeanwhileAndSaysSo) {
       << said;
   EXPECT_NE(said.find("border"), std::string::npos) << said;
   EXPECT_NE(said.find("blink"), std::string::npos) << said;
+}
+
+// A save into a current directory that was deleted while the shell stayed
+// in it is explained by that, not by the name.
+TEST_F(MachineKeeping, ASaveIntoADeletedCurrentDirectorySaysSo) {
+  const fs::path gone = dir / "gone";
+  fs::create_directory(gone);
+  const Ran r = run({"$A.BAT"}, {[&] {
+                      if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(126);
+                    }});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("the PC's drive C: is the current directory, which has been deleted"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("DOS does not take that name"), std::string::npos) << r.err;
+}
+
+// With no home folder at all (HOME unset, no entry in the password
+// database) a run given --machine goes on; the terminal's records have
+// nowhere to go, which is said once, and nothing is made at the root.
+TEST_F(MachineKeeping, WithoutAHomeFolderTheTerminalsRecordsGoNowhereAndSaySo) {
+  if (geteuid() != 0) GTEST_SKIP() << "a user with no password entry needs root to become";
+  constexpr uid_t kNobodyKnown = 54321;
+  ASSERT_EQ(getpwuid(kNobodyKnown), nullptr) << "that user has an entry here";
+  fs::permissions(dir, fs::perms::all);
+  const Ran r = run({"--machine", (dir / "m.json").string(), "R5", "P0,33"}, {[&] {
+                      unsetenv("HOME");
+                      unsetenv("XDG_STATE_HOME");
+                      if (setgid(kNobodyKnown) != 0 || setuid(kNobodyKnown) != 0) _exit(126);
+                    },
+                                                                       true});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string says = "pigmento: there is no home folder, so this terminal's own colours are not kept";
+  EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(says), r.err.rfind(says)) << "once: " << r.err;
+  EXPECT_EQ(r.err.find("/terminals/"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists("/terminals"));
+  EXPECT_TRUE(fs::exists(dir / "m.json")) << "the machine is kept where --machine said";
 }
 
 }  // namespace

@@ -548,6 +548,8 @@ TEST(HostOptions, HostOptionsComeFirstAndTheRestIsTheProgramsOwn) {
       {{"R33", "--help"}, nullptr, {"R33", "--help"}, false},
       {{"--machine"}, nullptr, {}, true},
       {{"--colour"}, nullptr, {}, true},
+      {{"--machine", "a", "--machine", "b"}, nullptr, {}, true},  // as headless: given twice
+      {{"--machine=a", "--machine", "b", "BO"}, nullptr, {}, true},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv{const_cast<char*>("pigmento")};

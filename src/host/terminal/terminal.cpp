@@ -308,7 +308,7 @@ int run_terminal(int argc, char** argv) {
     write_fd(STDERR_FILENO, text);
     if (!interactive) {
       RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
-                 config.disk};
+                 config.disk, directory_deleted(config.disk)};
       for (const std::string& line : explain_run_end(end)) say(line);
     }
   }

@@ -89,8 +89,10 @@ std::unique_ptr<DriveFile> HostFile::replacing(int directory_fd, const std::stri
   file->directory_fd_ = directory;
   file->entry_ = entry;
   file->fd_ = ::openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (file->fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
-    // A file system without unnamed files: one named aside, hidden.
+  if (file->fd_ < 0) {
+    // A file system without unnamed files (or a folder that takes none, as
+    // a deleted one): one named aside, hidden, which also gives the error
+    // a plain create would.
     file->aside_ = aside_name();
     file->fd_ = ::openat(directory, file->aside_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (file->fd_ < 0) file->aside_.clear();
