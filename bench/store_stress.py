@@ -9,8 +9,9 @@
       link from the drive leads to outside it was written.
   python3 bench/store_stress.py build/pigmento concurrent [--runs 200]
       Rounds of three command-line runs at once, each changing its own part
-      of the machine (R5, P0,..., !0). A fault: a round after which the
-      machine file lacks one of the three changes.
+      of the machine (R5, P0,..., !0), every other round over a machine
+      file already there, the others with none yet. A fault: a round after
+      which the machine file lacks one of the three changes.
 
 Each prints the runs and faults, per kind; the status is 1 when any run
 faulted.
@@ -66,6 +67,7 @@ def save_kill(binary, runs):
         outside = os.path.join(work, "secret")
         faults = {s.name: 0 for s in SIGNALS}
         counts = {s.name: 0 for s in SIGNALS}
+        killed = {s.name: 0 for s in SIGNALS}  # runs the signal ended (the rest had ended before it)
         through_link = 0
         for i in range(runs):
             sig = SIGNALS[i % len(SIGNALS)]
@@ -84,6 +86,7 @@ def save_kill(binary, runs):
                 pass
             proc.wait()
             counts[sig.name] += 1
+            killed[sig.name] += proc.returncode == -sig
             with open(batch, "rb") as f:
                 now = f.read()
             linked = os.path.exists(outside) and os.stat(outside).st_ino == os.stat(batch).st_ino
@@ -103,7 +106,8 @@ def save_kill(binary, runs):
                     f.write(good)
         left = [n for n in os.listdir(drive) if n != "TINTS.BAT"]
         for name in SIGNALS:
-            print(f"{name.name}: {counts[name.name]} runs, {faults[name.name]} faults")
+            print(f"{name.name}: {counts[name.name]} runs ({killed[name.name]} ended by it), "
+                  f"{faults[name.name]} faults")
         print(f"written through a hard link: {through_link}; left in the drive's folder: {len(left)}")
         return sum(faults.values()) + through_link
     finally:
@@ -129,6 +133,8 @@ def concurrent(binary, runs):
         base = fresh_pc(binary, work)
         for i in range(runs):
             shutil.rmtree(state, ignore_errors=True)
+            if i % 2:  # every other round over a machine file already there
+                run(binary, ["!1"], work, env)
             procs = [subprocess.Popen([binary, *args], cwd=work, env=env, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                      for args in ([c] for c in changes)]
