@@ -74,8 +74,14 @@ class DriveFolder {
                                             StoreError& error) const = 0;
 };
 
-// The drive's root: the folder `disk` names in the host's terms. Each host
-// build links one implementation (the Linux hosts: host_directory.cpp).
+// Each host build links one implementation of these two (the Linux hosts:
+// host_directory.cpp).
+//
+// The name a run keeps for the folder `disk` names, fixed at the start (the
+// Linux hosts: the absolute path, so that a later change of the current
+// directory moves no drive); `disk` itself when it names nothing.
+std::string drive_root_name(const std::string& disk);
+// The drive's root: the folder `disk` names in the host's terms.
 std::unique_ptr<DriveFolder> open_drive_root(const std::string& disk, StoreError& error);
 
 }  // namespace emu::dos

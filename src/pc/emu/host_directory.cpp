@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "pc/emu/dos_names.h"
 #include "pc/emu/host_file.h"
@@ -48,6 +49,14 @@ StoreError store_error(int host_errno) {
     case EDQUOT: return StoreError::Full;
     default: return StoreError::Denied;  // EACCES, EPERM, EISDIR, EIO, ...
   }
+}
+
+std::string drive_root_name(const std::string& disk) {
+  char* resolved = ::realpath(disk.c_str(), nullptr);
+  if (resolved == nullptr) return disk;
+  std::string name = resolved;
+  std::free(resolved);
+  return name;
 }
 
 std::unique_ptr<DriveFolder> open_drive_root(const std::string& disk, StoreError& error) {
