@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -445,6 +446,43 @@ TEST_F(DosFiles, AFileIsReplacedWholeWhenClosedAndNeverWrittenThroughAHardLink) 
         << "a replaced file keeps its permissions";
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk"), {}), 2) << "Tools and TINTS.BAT, nothing aside";
   }
+}
+
+// A folder that takes no new file (its permissions), holding a file that
+// may be written: the file is written in place, as DOS would write it; one
+// that another name links to is not written at all.
+TEST_F(DosFiles, AFolderThatTakesNoNewFileHasItsFilesWrittenInPlace) {
+  constexpr uid_t kUser = 54321;  // root writes anywhere: a user the folder's permissions bind
+  const fs::path folder = root_ / "disk" / "Tools";
+  { std::ofstream(folder / "TINTS.BAT", std::ios::binary) << "OLD"; }
+  { std::ofstream(folder / "LINKED.BAT", std::ios::binary) << "OLD"; }
+  fs::create_hard_link(folder / "LINKED.BAT", root_ / "elsewhere");
+  if (::geteuid() == 0) {
+    for (const fs::path& p : {root_, root_ / "disk", folder, folder / "TINTS.BAT", folder / "LINKED.BAT"})
+      ASSERT_EQ(::chown(p.c_str(), kUser, kUser), 0);
+  }
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(10);
+    boot({});
+    pc::Regs r = named(0x3C00, "C:\\TOOLS\\TINTS.BAT");
+    if (r.carry()) ::_exit(11);
+    if (write(r.ax, "NEW").ax != 3 || dos(0x3E00, r.ax).carry()) ::_exit(12);
+    r = named(0x3D01, "C:\\TOOLS\\TINTS.BAT");
+    if (r.carry() || write(r.ax, "n").ax != 1 || dos(0x3E00, r.ax).carry()) ::_exit(13);
+    r = named(0x3C00, "C:\\TOOLS\\LINKED.BAT");
+    if (!r.carry() || r.ax != 5) ::_exit(14);
+    if (!named(0x3C00, "C:\\TOOLS\\NEW.BAT").carry()) ::_exit(15);
+    ::_exit(0);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11-13 the file in place, 14 the linked one, 15 a new file";
+  EXPECT_EQ(read_all(folder / "TINTS.BAT"), "nEW");
+  EXPECT_EQ(read_all(root_ / "elsewhere"), "OLD");
 }
 
 // A handle opened both ways reads back what it wrote, and one opened to

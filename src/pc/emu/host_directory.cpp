@@ -155,7 +155,17 @@ std::unique_ptr<DriveFile> HostDirectory::open(const std::string& entry, FileUse
     error = store_error(errno);
     return nullptr;
   }
-  return HostFile::replacing(fd_, entry, source.fd, st.st_mode & 07777, true, use, error);
+  std::unique_ptr<DriveFile> copy = HostFile::replacing(fd_, entry, source.fd, st.st_mode & 07777, true, use, error);
+  return copy ? std::move(copy) : in_place(entry, st, use == FileUse::Write ? O_WRONLY : O_RDWR, use, error);
+}
+
+std::unique_ptr<DriveFile> HostDirectory::in_place(const std::string& entry, const struct stat& st, int flags,
+                                                   FileUse use, StoreError& error) const {
+  if (error != StoreError::Denied || st.st_nlink != 1) return nullptr;
+  const int fd = open_regular(entry, flags);
+  if (fd < 0) return nullptr;  // the error of the copy stands
+  error = StoreError::None;
+  return HostFile::direct(fd, use);
 }
 
 std::unique_ptr<DriveFile> HostDirectory::create(const std::string& entry, bool read_only, StoreError& error) const {
@@ -172,7 +182,9 @@ std::unique_ptr<DriveFile> HostDirectory::create(const std::string& entry, bool 
       error = store_error(errno);
       return nullptr;
     }
-    return HostFile::replacing(fd_, entry, -1, st.st_mode & 07777, true, FileUse::ReadWrite, error);
+    std::unique_ptr<DriveFile> file =
+        HostFile::replacing(fd_, entry, -1, st.st_mode & 07777, true, FileUse::ReadWrite, error);
+    return file ? std::move(file) : in_place(entry, st, O_RDWR | O_TRUNC, FileUse::ReadWrite, error);
   }
   return HostFile::replacing(fd_, entry, -1, read_only ? ReadOnlyFileMode : NewFileMode, false, FileUse::ReadWrite,
                              error);

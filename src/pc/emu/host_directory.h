@@ -6,6 +6,8 @@
 // drive.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -36,6 +38,11 @@ class HostDirectory final : public DriveFolder {
   // not blocking on a FIFO -> a descriptor, or -1 with errno (ELOOP for a
   // link, EACCES for anything but a regular file).
   int open_regular(const std::string& entry, int flags) const;
+  // A folder that takes no new file (its permissions) but holds a file that
+  // may be written: that file written in place, as DOS would, when no other
+  // name links to it. Null with the copy's `error` otherwise.
+  std::unique_ptr<DriveFile> in_place(const std::string& entry, const struct stat& st, int flags, FileUse use,
+                                      StoreError& error) const;
   int fd_;
 };
 
