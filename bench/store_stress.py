@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Stress loops for what Pigmento keeps on disk, run by hand (not by ctest):
 
-  python3 bench/store_stress.py build/pigmento save-kill [--runs 500]
+  python3 bench/store_stress.py build/pigmento save-kill [--runs 500] [--max-delay-ms 2]
       `pigmento R5 '$TINTS.BAT'` over a good TINTS.BAT, each run sent a
       signal (SIGKILL, SIGTERM, SIGHUP, SIGINT in turn) 0-2 ms after it
-      starts. A fault: TINTS.BAT is not the good file afterwards (empty,
+      starts (a slower build, as the sanitizers', needs a longer bound to
+      be caught saving). A fault: TINTS.BAT is not the good file afterwards (empty,
       half-written), the machine file is not whole, or the file a hard
       link from the drive leads to outside it was written.
   python3 bench/store_stress.py build/pigmento concurrent [--runs 200]
@@ -54,7 +55,7 @@ def machine_whole(state):
         return False
 
 
-def save_kill(binary, runs):
+def save_kill(binary, runs, max_delay):
     work = tempfile.mkdtemp(prefix="pigmento-save-kill-")
     try:
         state, drive = os.path.join(work, "state"), os.path.join(work, "drive")
@@ -79,7 +80,7 @@ def save_kill(binary, runs):
                 os.link(outside, batch)
             proc = subprocess.Popen([binary, "R5", "$TINTS.BAT"], cwd=drive, env=env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(random.uniform(0, 0.002))
+            time.sleep(random.uniform(0, max_delay))
             try:
                 proc.send_signal(sig)
             except ProcessLookupError:
@@ -183,10 +184,11 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("loop", choices=["save-kill", "concurrent"])
     parser.add_argument("--runs", type=int)
+    parser.add_argument("--max-delay-ms", type=float, default=2.0)
     a = parser.parse_args()
     binary = os.path.abspath(a.binary)
     if a.loop == "save-kill":
-        faults = save_kill(binary, a.runs or 500)
+        faults = save_kill(binary, a.runs or 500, a.max_delay_ms / 1000)
     else:
         faults = concurrent(binary, a.runs or 200)
     return 1 if faults else 0
