@@ -308,6 +308,9 @@ SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const e
     if (e.fault() == Fault::Content) {
       const std::string aside = keep_aside(target);
       outcome.notice = std::string("pigmento: ") + e.what() + (aside.empty() ? "" : "; kept as " + aside);
+    } else if (e.fault() != Fault::Missing) {
+      outcome.error = e.what();  // never replaced unread
+      return outcome;
     }
   } catch (const std::exception& e) {
     outcome.notice = "pigmento: " + path + ": " + e.what() + "; replaced by the chart's machine";
