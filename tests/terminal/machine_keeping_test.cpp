@@ -160,7 +160,11 @@ TEST_F(MachineKeeping, ReapplyRefusesWhatARunRefusesAndMovesNothingAside) {
       {"a folder", [&] { fs::create_directory(machine_path()); }, "is a folder, not a regular file"},
       {"a link to a device", [&] { fs::create_symlink("/dev/zero", machine_path()); }, "not a regular file"},
       {"not a machine file", [&] { std::ofstream(machine_path()) << "{ \"border\": 7,"; }, "nothing reapplied"},
-      {"the lock a link", [&] { std::ofstream(machine_path()) << "{}", fs::create_symlink(dir / "x", machine_path().string() + ".lock"); },
+      {"the lock a link",
+       [&] {
+         std::ofstream(machine_path()) << "{}";
+         fs::create_symlink(dir / "x", machine_path().string() + ".lock");
+       },
        "it is a symbolic link"},
   };
   for (const auto& c : cases) {

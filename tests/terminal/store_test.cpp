@@ -409,12 +409,18 @@ TEST_F(TempFolder, ASaveWritesThroughLinksAndKeepsTheFilesMode) {
     bool saved;
   } cases[] = {
       {"a link to a file", [&] { write(real, "{}"), fs::create_symlink(real, path); }, fs::perms(0640), true},
-      {"a relative link", [&] { write(real, "{}"), fs::create_symlink("kept/real.json", path); }, fs::perms(0600), true},
+      {"a relative link", [&] { write(real, "{}"), fs::create_symlink("kept/real.json", path); }, fs::perms(0600),
+       true},
       {"a link to a link",
-       [&] { write(real, "{}"), fs::create_symlink(real, folder + "/middle"), fs::create_symlink(folder + "/middle", path); },
+       [&] {
+         write(real, "{}");
+         fs::create_symlink(real, folder + "/middle");
+         fs::create_symlink(folder + "/middle", path);
+       },
        fs::perms(0644), true},
       {"a link to a name not there yet", [&] { fs::create_symlink(real, path); }, fs::perms::none, true},
-      {"a read-only file behind a link", [&] { write(real, "{}"), fs::create_symlink(real, path); }, fs::perms(0444), false},
+      {"a read-only file behind a link", [&] { write(real, "{}"), fs::create_symlink(real, path); }, fs::perms(0444),
+       false},
       {"a read-only file", [&] { write(path, "{}"); }, fs::perms(0444), false},
       {"a file of mode 0604", [&] { write(path, "{}"); }, fs::perms(0604), true},
   };

@@ -11,7 +11,6 @@ constexpr uint16_t ReadOnlyAttribute = 0x01;
 constexpr uint16_t DeviceInfoConsole = 0x80D3;  // device, console input and output, binary off
 constexpr uint16_t DeviceInfoNull = 0x8084;
 constexpr uint16_t DeviceInfoAux = 0x80C0;
-constexpr int FileHandle = 0;  // the handle's file is in DosState::files
 
 int free_handle(const Board& board) {
   for (int h = 0; h < HandleCount; ++h)
@@ -38,7 +37,10 @@ void open_resolved(Call& call, const ResolvedPath& path, bool create, FileUse us
     StoreError error = StoreError::None;
     std::unique_ptr<DriveFile> file =
         create ? path.folder->create(path.entry, read_only, error) : path.folder->open(path.entry, use, error);
-    if (!file) return call.fail(error == StoreError::Link ? uint16_t(AccessDenied) : error_from_store(error, FileNotFound));
+    if (!file) {
+      // A link where the file would be is refused as a FIFO is (5), not as a path (3).
+      return call.fail(error == StoreError::Link ? uint16_t(AccessDenied) : error_from_store(error, FileNotFound));
+    }
     board.dos.files[h] = std::move(file);
     board.dos.handles[h] = FileHandle;
   }
