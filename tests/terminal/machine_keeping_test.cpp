@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -256,8 +257,17 @@ TEST_F(MachineKeeping, TheChartKeepsWhatAnotherRunChangedMeanwhileAndSaysSo) {
   TmuxSession t(100, 60,
                 "cd " + shell_quote(dir.string()) + "; " + env + " " + shell_quote(PIGMENTO_BINARY) +
                     " 2> chart.err; echo $? > chart.status; exec sleep 1000");
-  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("COMMAND-LINE HELP") != std::string::npos; }))
-      << t.capture();
+  // The intro over: the chart's first row at the top of the 80 x 50 screen,
+  // centred in the 100 x 60 pane.
+  const auto chart_shown = [&] {
+    std::istringstream lines(t.capture());
+    std::string line;
+    for (int i = 0; i <= 5 && std::getline(lines, line); ++i) {
+    }
+    return line.rfind(std::string(10, ' ') + "\u2552\u2550\u2550\u2555\u2552", 0) == 0 &&
+           t.capture().find("COMMAND-LINE HELP") != std::string::npos;
+  };
+  ASSERT_TRUE(TmuxSession::wait_for(chart_shown)) << t.capture();
   EXPECT_EQ(run({"R5", "!0"}).status, 0);
   ASSERT_EQ(machine()["border"], 5);
   t.keys("q");  // palette register 0 one step
