@@ -62,6 +62,7 @@ set(PIGMENTO_EMU_FILES
   pc/emu/dos_names.cpp
   pc/emu/dos_paths.cpp
   pc/emu/host_directory.cpp
+  pc/emu/host_file.cpp
   pc/emu/int10.cpp
   pc/emu/int10_cursor.cpp
   pc/emu/int10_mode.cpp
@@ -102,6 +103,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/input.cpp
   host/terminal/keys.cpp
   host/terminal/machine_store.cpp
+  host/terminal/machine_store_merge.cpp
   host/terminal/options.cpp
   host/terminal/renderer.cpp
   host/terminal/run_end.cpp

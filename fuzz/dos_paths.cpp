@@ -47,7 +47,7 @@ struct Drive {
   }
 };
 
-bool held_inside(const Drive& drive, const emu::dos::HostDirectory& folder) {
+bool held_inside(const Drive& drive, const emu::dos::DriveFolder& folder) {
   std::string found;
   if (folder.find("markout", found)) return false;
   int marks = 0;
@@ -69,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const emu::dos::Want want : {emu::dos::Want::File, emu::dos::Want::Directory}) {
     const emu::dos::ResolvedPath p = emu::dos::resolve_path(drive.dos, name, want);
     if (p.error != 0 || p.device) continue;
-    if (!held_inside(drive, p.folder)) std::abort();  // off the drive
+    if (!held_inside(drive, *p.folder)) std::abort();  // off the drive
     if (want == emu::dos::Want::Directory && !p.directory) std::abort();
     if (!p.directory) {
       const std::string& e = p.entry;
       if (e.empty() || e == "." || e == ".." || e.find('/') != std::string::npos) std::abort();
-      if (p.exists && p.folder.kind(e) != emu::dos::HostDirectory::Kind::File) std::abort();
+      if (p.exists && p.folder->kind(e) != emu::dos::EntryKind::File) std::abort();
     }
   }
   return 0;

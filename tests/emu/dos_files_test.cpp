@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -256,9 +257,10 @@ TEST_F(DosFiles, ASwappedDirectoryCannotLeadOutOfTheDrive) {
   ASSERT_EQ(path.error, 0);
   fs::rename(disk / "Tools", disk / "Tools.old");
   fs::create_directory_symlink(root_ / "outside", disk / "Tools");
-  const int fd = path.folder.open_file(path.entry, O_RDWR | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  emu::dos::StoreError error = emu::dos::StoreError::None;
+  std::unique_ptr<emu::dos::DriveFile> file = path.folder->create(path.entry, false, error);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->close(), emu::dos::StoreError::None);
   EXPECT_TRUE(fs::exists(disk / "Tools.old" / "set" / "X.BAT"));
   EXPECT_TRUE(fs::is_empty(root_ / "outside" / "set"));
 
@@ -272,17 +274,17 @@ TEST_F(DosFiles, ASwappedDirectoryCannotLeadOutOfTheDrive) {
 TEST_F(DosFiles, ADirectorySwappedForALinkIsNotEntered) {
   const fs::path disk = root_ / "disk";
   fs::create_directories(root_ / "outside");
-  int error = 0;
-  const emu::dos::HostDirectory root = emu::dos::HostDirectory::open(disk.string(), error);
-  ASSERT_TRUE(root.is_open());
+  emu::dos::StoreError error = emu::dos::StoreError::None;
+  const std::unique_ptr<emu::dos::DriveFolder> root = emu::dos::open_drive_root(disk.string(), error);
+  ASSERT_TRUE(root);
   std::string found;
-  ASSERT_TRUE(root.find("TOOLS", found));
+  ASSERT_TRUE(root->find("TOOLS", found));
   EXPECT_EQ(found, "Tools");
   fs::rename(disk / "Tools", disk / "Tools.old");
   fs::create_directory_symlink(root_ / "outside", disk / "Tools");
-  const emu::dos::HostDirectory next = root.subdirectory(found, error);
-  EXPECT_FALSE(next.is_open());
-  EXPECT_EQ(emu::dos::error_from_host(error, 3), 3) << "the link is no path";
+  const std::unique_ptr<emu::dos::DriveFolder> next = root->folder(found, error);
+  EXPECT_FALSE(next);
+  EXPECT_EQ(emu::dos::error_from_store(error, 3), 3) << "the link is no path";
 }
 
 
@@ -389,6 +391,121 @@ TEST_F(DosFiles, OpenReadSeekAndChangeDirectory) {
   dos(0x3E00, h);
   EXPECT_EQ(named(0x3D00, "MISSING.TXT").ax, 2);
   EXPECT_EQ(named(0x3B00, "\\NOPE").ax, 3);
+}
+
+}  // namespace
+}  // namespace emu_test
+
+namespace emu_test {
+namespace {
+
+// How a write to an existing file ends: the old file stays whole until the
+// program closes its handle (or ends, as DOS closes what it left open);
+// never half-written, never written through a hard link from outside.
+struct ReplaceCase {
+  const char* what;
+  uint16_t open_ax;      // 3C00h create, 3D01h open to write, 3D02h open both ways
+  bool closed;           // closed (or the program ended) before the machine is let go
+  bool program_ends;     // ended with 4Ch instead of a close
+  const char* expected;  // the file afterwards
+};
+
+constexpr ReplaceCase kReplaceCases[] = {
+    {"create, write, close", 0x3C00, true, false, "NEW"},
+    {"create, write, the run stopped", 0x3C00, false, false, "OLD,058,058"},
+    {"open to write, write, close", 0x3D01, true, false, "NEW,058,058"},
+    {"open to write, write, the run stopped", 0x3D01, false, false, "OLD,058,058"},
+    {"open both ways, write, close", 0x3D02, true, false, "NEW,058,058"},
+    {"create, write, the program ends", 0x3C00, true, true, "NEW"},
+};
+
+TEST_F(DosFiles, AFileIsReplacedWholeWhenClosedAndNeverWrittenThroughAHardLink) {
+  for (const ReplaceCase& c : kReplaceCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = root_ / "disk" / "TINTS.BAT", outside = root_ / "secret";
+    fs::remove(file);
+    { std::ofstream(outside, std::ios::binary) << "OLD,058,058"; }
+    fs::create_hard_link(outside, file);  // a link from outside the drive
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    boot({});
+    pc::Regs r = named(c.open_ax, "TINTS.BAT");
+    ASSERT_FALSE(r.carry()) << "error " << r.ax;
+    const uint16_t handle = r.ax;
+    EXPECT_EQ(write(handle, "NEW").ax, 3);
+    EXPECT_EQ(read_all(file), "OLD,058,058") << "nothing lands before the close";
+    if (c.closed && c.program_ends) {
+      EXPECT_THROW(dos(0x4C00), emu::ProgramEnded);
+    } else if (c.closed) {
+      EXPECT_FALSE(dos(0x3E00, handle).carry());
+    }
+    boot({});  // the machine let go, as a stopped or killed run lets it go
+    EXPECT_EQ(read_all(file), c.expected);
+    EXPECT_EQ(read_all(outside), "OLD,058,058") << "the file outside the drive is untouched";
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "a replaced file keeps its permissions";
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "disk"), {}), 2) << "Tools and TINTS.BAT, nothing aside";
+  }
+}
+
+// A folder that takes no new file (its permissions), holding a file that
+// may be written: the file is written in place, as DOS would write it; one
+// that another name links to is not written at all.
+TEST_F(DosFiles, AFolderThatTakesNoNewFileHasItsFilesWrittenInPlace) {
+  constexpr uid_t kUser = 54321;  // root writes anywhere: a user the folder's permissions bind
+  const fs::path folder = root_ / "disk" / "Tools";
+  { std::ofstream(folder / "TINTS.BAT", std::ios::binary) << "OLD"; }
+  { std::ofstream(folder / "LINKED.BAT", std::ios::binary) << "OLD"; }
+  fs::create_hard_link(folder / "LINKED.BAT", root_ / "elsewhere");
+  if (::geteuid() == 0) {
+    for (const fs::path& p : {root_, root_ / "disk", folder, folder / "TINTS.BAT", folder / "LINKED.BAT"})
+      ASSERT_EQ(::chown(p.c_str(), kUser, kUser), 0);
+  }
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(10);
+    boot({});
+    pc::Regs r = named(0x3C00, "C:\\TOOLS\\TINTS.BAT");
+    if (r.carry()) ::_exit(11);
+    if (write(r.ax, "NEW").ax != 3 || dos(0x3E00, r.ax).carry()) ::_exit(12);
+    r = named(0x3D01, "C:\\TOOLS\\TINTS.BAT");
+    if (r.carry() || write(r.ax, "n").ax != 1 || dos(0x3E00, r.ax).carry()) ::_exit(13);
+    r = named(0x3C00, "C:\\TOOLS\\LINKED.BAT");
+    if (!r.carry() || r.ax != 5) ::_exit(14);
+    if (!named(0x3C00, "C:\\TOOLS\\NEW.BAT").carry()) ::_exit(15);
+    ::_exit(0);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11-13 the file in place, 14 the linked one, 15 a new file";
+  EXPECT_EQ(read_all(folder / "TINTS.BAT"), "nEW");
+  EXPECT_EQ(read_all(root_ / "elsewhere"), "OLD");
+}
+
+// A handle opened both ways reads back what it wrote, and one opened to
+// write only cannot read, as before the file was written aside.
+TEST_F(DosFiles, AFileWrittenAsideReadsAsItself) {
+  { std::ofstream(root_ / "disk" / "NOTE.TXT", std::ios::binary) << "hello"; }
+  pc::Regs r = named(0x3D02, "NOTE.TXT");
+  ASSERT_FALSE(r.carry());
+  const uint16_t both = r.ax;
+  dos(0x4202, both, 0, 0);  // to the end
+  write(both, " world");
+  dos(0x4200, both, 0, 0);
+  char buf[16] = {};
+  r = dos(0x3F00, both, 16, 0, pc::Buffer{buf, 16, pc::BufferReg::DX});
+  EXPECT_EQ(r.ax, 11);
+  EXPECT_STREQ(buf, "hello world");
+  dos(0x3E00, both);
+  EXPECT_EQ(read_all(root_ / "disk" / "NOTE.TXT"), "hello world");
+  r = named(0x3D01, "NOTE.TXT");
+  ASSERT_FALSE(r.carry());
+  r = dos(0x3F00, r.ax, 16, 0, pc::Buffer{buf, 16, pc::BufferReg::DX});
+  EXPECT_TRUE(r.carry());
+  EXPECT_EQ(r.ax, 5);
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "host/terminal/machine_store.h"
+#include "host/terminal/machine_store_merge.h"
 #include "host/terminal/options.h"
 #include "pc/emu/machine_file.h"
 
@@ -394,6 +396,150 @@ TEST_F(TempFolder, ConcurrentSavesNeverLeaveHalfAFile) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
 }
 
+// A machine file that is a symbolic link (the default one, or --machine
+// LINK) stays a link: the save writes through to the file it names, by a
+// rename there. A replaced file keeps its mode; one whose mode gives no
+// writing is not replaced, and the save says why.
+TEST_F(TempFolder, ASaveWritesThroughLinksAndKeepsTheFilesMode) {
+  const std::string path = folder + "/machine.json", real = folder + "/kept/real.json";
+  const struct {
+    const char* what;
+    std::function<void()> plant;  // what stands at `path` before the save
+    fs::perms mode;               // of `real` before, and after when saved
+    bool saved;
+  } cases[] = {
+      {"a link to a file", [&] { write(real, "{}"), fs::create_symlink(real, path); }, fs::perms(0640), true},
+      {"a relative link", [&] { write(real, "{}"), fs::create_symlink("kept/real.json", path); }, fs::perms(0600),
+       true},
+      {"a link to a link",
+       [&] {
+         write(real, "{}");
+         fs::create_symlink(real, folder + "/middle");
+         fs::create_symlink(folder + "/middle", path);
+       },
+       fs::perms(0644), true},
+      {"a link to a name not there yet", [&] { fs::create_symlink(real, path); }, fs::perms::none, true},
+      {"a read-only file behind a link", [&] { write(real, "{}"), fs::create_symlink(real, path); }, fs::perms(0444),
+       false},
+      {"a read-only file", [&] { write(path, "{}"); }, fs::perms(0444), false},
+      {"a file of mode 0604", [&] { write(path, "{}"); }, fs::perms(0604), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    fs::create_directories(folder + "/kept");
+    c.plant();
+    const std::string file = fs::is_symlink(path) ? real : path;
+    if (c.mode != fs::perms::none) fs::permissions(file, c.mode);
+    emu::MachineConfig config;
+    config.border = 21;
+    std::string error;
+    EXPECT_EQ(save_machine(path, config, &error), c.saved) << error;
+    EXPECT_EQ(fs::is_symlink(path), file == real) << "the link stays a link";
+    if (c.saved) {
+      EXPECT_EQ(emu::load_machine_file(path).border, 21);
+      if (c.mode != fs::perms::none) { EXPECT_EQ(fs::status(file).permissions(), c.mode); }
+    } else {
+      EXPECT_NE(error.find(file + " may not be written (mode 0444)"), std::string::npos) << error;
+      EXPECT_EQ(read(file), "{}") << "not replaced";
+    }
+    for (const auto& entry : fs::directory_iterator(folder + "/kept"))
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
+  }
+}
+
+// A command-line run holds the lock from its load to its save: another run
+// waits for it, so that it loads what the first saved.
+TEST_F(TempFolder, ACommandLineRunHoldsTheLockFromLoadToSave) {
+  const std::string path = folder + "/machine.json";
+  const LockWait brief{std::chrono::milliseconds(1000), std::chrono::milliseconds(30), 2};
+  for (const bool first_run : {true, false}) {
+    SCOPED_TRACE(first_run ? "no file yet" : "a file");
+    fs::remove(path);
+    std::string error;
+    if (!first_run) { ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error; }
+    LoadedMachine held = load_machine(path, brief, LoadFor::CommandLine);
+    ASSERT_TRUE(held.refusal.empty()) << held.refusal;
+    ASSERT_TRUE(held.lock && held.lock->held());
+    LoadedMachine second = load_machine(path, brief, LoadFor::CommandLine);
+    EXPECT_TRUE(!second.lock || !second.refusal.empty()) << "the second run waits, then goes without it";
+    if (!first_run) { EXPECT_NE(second.refusal.find("gave up waiting"), std::string::npos); }
+    emu::MachineConfig next = held.config;
+    next.border = 33;
+    const SaveOutcome saved = save_machine(path, held, next, brief);
+    EXPECT_TRUE(saved.saved) << saved.error;
+    EXPECT_EQ(saved.notice, "");
+    EXPECT_FALSE(held.lock) << "let go once saved";
+    EXPECT_EQ(load_machine(path, brief).config.border, 33);
+  }
+}
+
+// The chart's end: the chart's changes and those another run saved while it
+// was open are both kept; a setting both changed keeps the chart's; the
+// notice names what was combined.
+TEST(MachineMerge, TheChartsChangesAndAnotherRunsAreBothKept) {
+  using Change = std::function<void(emu::MachineConfig&)>;
+  const struct {
+    const char* what;
+    Change theirs, ours;
+    Change expected;  // on the base
+    std::vector<std::string> kept, both;
+  } cases[] = {
+      {"nothing else changed", [](auto&) {}, [](auto& c) { c.border = 4; }, [](auto& c) { c.border = 4; }, {}, {}},
+      {"different settings", [](auto& c) { c.border = 5; }, [](auto& c) { c.blink = false; },
+       [](auto& c) { c.border = 5, c.blink = false; }, {"border"}, {}},
+      {"different palette registers", [](auto& c) { c.palette[3] = 40; }, [](auto& c) { c.palette[0] = 63; },
+       [](auto& c) { c.palette[3] = 40, c.palette[0] = 63; }, {"palette 3"}, {}},
+      {"the same setting", [](auto& c) { c.border = 5; }, [](auto& c) { c.border = 9; },
+       [](auto& c) { c.border = 9; }, {}, {"border"}},
+      {"the same change", [](auto& c) { c.border = 9; }, [](auto& c) { c.border = 9; },
+       [](auto& c) { c.border = 9; }, {}, {}},
+      {"the clock is no setting", [](auto& c) { c.time_hundredths = 100; }, [](auto& c) { c.time_hundredths = 200; },
+       [](auto& c) { c.time_hundredths = 200; }, {}, {}},
+      {"a key only the other wrote", [](auto& c) { c.empty_drives = "A"; }, [](auto&) {},
+       [](auto& c) { c.empty_drives = "A"; }, {"empty_drives"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emu::MachineConfig base, theirs, ours, expected;
+    c.theirs(theirs);
+    c.ours(ours);
+    c.expected(expected);
+    const MergedMachine merged = merge_machines(base, theirs, ours);
+    EXPECT_EQ(emu::machine_file_json(merged.config), emu::machine_file_json(expected));
+    EXPECT_EQ(merged.theirs, c.kept);
+    EXPECT_EQ(merged.both, c.both);
+    EXPECT_EQ(merge_notice("M", merged).empty(), c.kept.empty() && c.both.empty());
+  }
+  MergedMachine merged;
+  merged.theirs = {"border", "palette 3"};
+  merged.both = {"blink"};
+  EXPECT_EQ(merge_notice("M", merged),
+            "pigmento: another run changed M while the chart was open; its changes to border, palette 3 are kept "
+            "beside the chart's; where both changed blink, the chart's are kept");
+}
+
+// The same at the store: the chart loads, another run saves, the chart saves.
+TEST_F(TempFolder, TheChartSavesOverTheLatestFile) {
+  const std::string path = folder + "/machine.json";
+  std::string error;
+  ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error;
+  LoadedMachine chart = load_machine(path);
+  EXPECT_FALSE(chart.lock) << "the chart holds no lock while it is open";
+  LoadedMachine other = load_machine(path, {}, LoadFor::CommandLine);
+  emu::MachineConfig changed = other.config;
+  changed.border = 5;
+  ASSERT_TRUE(save_machine(path, other, changed).saved);
+  emu::MachineConfig next = chart.config;
+  next.palette[0] = 63;
+  const SaveOutcome saved = save_machine(path, chart, next);
+  EXPECT_TRUE(saved.saved) << saved.error;
+  EXPECT_NE(saved.notice.find("its changes to border are kept"), std::string::npos) << saved.notice;
+  const emu::MachineConfig now = emu::load_machine_file(path);
+  EXPECT_EQ(now.border, 5);
+  EXPECT_EQ(now.palette[0], 63);
+}
+
 TEST(HostOptions, HostOptionsComeFirstAndTheRestIsTheProgramsOwn) {
   struct Case {
     std::vector<const char*> args;
@@ -408,6 +554,8 @@ TEST(HostOptions, HostOptionsComeFirstAndTheRestIsTheProgramsOwn) {
       {{"R33", "--help"}, nullptr, {"R33", "--help"}, false},
       {{"--machine"}, nullptr, {}, true},
       {{"--colour"}, nullptr, {}, true},
+      {{"--machine", "a", "--machine", "b"}, nullptr, {}, true},  // as headless: given twice
+      {{"--machine=a", "--machine", "b", "BO"}, nullptr, {}, true},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv{const_cast<char*>("pigmento")};

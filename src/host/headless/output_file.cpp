@@ -7,34 +7,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "host/folder_of.h"
+#include "host/link_target.h"
 #include "host/write_all.h"
 
 namespace pigmento::headless {
 
-using host::folder_of;
+using host::link_target;
 using host::write_all;
 
 namespace {
-
-constexpr int kMaxLinks = 40;  // the kernel's own bound on a path's links
-
-// The name a symbolic link that names nothing yet would create (the name
-// itself when it is no link).
-std::string final_name(std::string path) {
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || size_t(n) >= target.size()) return path;
-    const std::string next(target.data(), size_t(n));
-    path = next[0] == '/' ? next : folder_of(path) + "/" + next;
-  }
-  return path;
-}
 
 bool fail(std::string* error, int number) {
   *error = std::strerror(number);
@@ -74,7 +56,7 @@ bool write_output_file(const std::string& path, std::string_view bytes, std::str
   if (exists && !S_ISREG(st.st_mode)) return write_in_place(path, bytes, false, error);
   // The file itself, through every link (also /dev/stdout redirected to a
   // file), so that the rename replaces the file and not a link to it.
-  std::string target = final_name(path);
+  std::string target = link_target(path);
   if (exists) {
     char* real = realpath(path.c_str(), nullptr);
     if (real == nullptr) return fail(error, errno);

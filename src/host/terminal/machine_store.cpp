@@ -15,12 +15,15 @@
 #include <nlohmann/json.hpp>
 
 #include "host/folder_of.h"
+#include "host/link_target.h"
+#include "host/terminal/machine_store_merge.h"
 #include "host/write_all.h"
 #include "pc/emu/machine_file.h"
 
 namespace pigmento::terminal {
 
 using host::folder_of;
+using host::link_target;
 using host::write_all;
 
 namespace {
@@ -96,7 +99,7 @@ std::string absolute_or_empty(const char* folder) {
 
 }  // namespace
 
-std::string default_machine_path() {
+std::string default_state_folder() {
   std::string base = absolute_or_empty(std::getenv("XDG_STATE_HOME"));
   if (base.empty()) {
     std::string home = absolute_or_empty(std::getenv("HOME"));
@@ -107,15 +110,111 @@ std::string default_machine_path() {
     if (home.empty()) return {};
     base = home + "/.local/state";
   }
-  return base + "/pigmento/machine.json";
+  return base + "/pigmento";
 }
 
-LoadedMachine load_machine(const std::string& path, const LockWait& wait) {
+std::string default_machine_path() {
+  const std::string folder = default_state_folder();
+  return folder.empty() ? folder : folder + "/machine.json";
+}
+
+namespace {
+
+// Why no run of this host can use a machine file's PC, or empty: every run
+// keeps its files on drive C:, and the program needs a VGA.
+std::string unusable_here(const emu::MachineConfig& config) {
+  if (config.empty_drives.find('C') != std::string::npos)
+    return "\"empty_drives\" names C:, the drive every run keeps its files on";
+  if (config.adapter != emu::MachineConfig::Adapter::Vga) return "the program needs a VGA, not the adapter it names";
+  return {};
+}
+
+// The machine file's text, parsed, under the lock. Throws MachineFileError
+// (and what the parser throws); a content problem as Fault::Content.
+emu::MachineConfig read_usable(const std::string& path) {
+  emu::MachineConfig config = emu::load_machine_file(path);
+  const std::string unusable = unusable_here(config);
+  if (!unusable.empty()) throw emu::MachineFileError(path, 0, unusable);
+  return config;
+}
+
+// Writes `text` over the regular file `target` (or where none is yet),
+// keeping its mode, with the lock held.
+bool write_locked(const std::string& target, const std::string& text, std::string* error) {
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    *error = target + " is not a regular file";
+    return false;
+  }
+  if (exists && ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    *error = target + " may not be written (mode " + mode + "); it is left as it is";
+    return false;
+  }
+  remove_stale_temporaries(target);
+  const std::string temporary = target + ".tmp" + std::to_string(getpid());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = "cannot write " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, text) && fsync(fd) == 0;
+  int saved_errno = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
+    if (ok) saved_errno = errno;
+    unlink(temporary.c_str());
+    *error = "cannot write " + target + ": " + std::strerror(saved_errno);
+    return false;
+  }
+  return true;
+}
+
+// Never anything but a regular file is replaced; looked at before the lock
+// is made beside it, and again once it is held.
+bool regular_or_none(const std::string& path, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  *error = path + " is not a regular file";
+  return false;
+}
+
+// The folders made and the lock taken for a save to `target`, the file the
+// machine file's name `path` stands for. The lock is beside the name, where
+// every run given that name looks for it.
+std::unique_ptr<StoreLock> lock_for_saving(const std::string& path, const std::string& target, const LockWait& wait,
+                                           std::string* error) {
+  for (const std::string& folder : {folder_of(path), folder_of(target)}) {
+    if (!make_folders(folder)) {
+      *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+      return nullptr;
+    }
+  }
+  if (!regular_or_none(target, error)) return nullptr;
+  auto lock = std::make_unique<StoreLock>(path, wait);
+  if (!lock->held()) {
+    *error = lock->error();
+    return nullptr;
+  }
+  return lock;
+}
+
+std::string text_of(const emu::MachineConfig& config) { return emu::machine_file_json(config).dump(2) + "\n"; }
+
+}  // namespace
+
+LoadedMachine load_machine(const std::string& path, const LockWait& wait, LoadFor use) {
   LoadedMachine result;
   if (path.empty()) {
     result.refusal = "pigmento: the machine file's name is empty";
     return result;
   }
+  const std::string target = link_target(path);
   // Nothing but a regular file is read, nor a lock made beside anything
   // else: read_machine_file looks before it opens.
   struct stat st;
@@ -123,20 +222,33 @@ LoadedMachine load_machine(const std::string& path, const LockWait& wait) {
     try {
       emu::read_machine_file(path);
     } catch (const emu::MachineFileError& e) {
-      if (e.fault() == Fault::Missing) return result;  // the first run
-      result.refusal = std::string("pigmento: ") + e.what();
-      return result;
+      if (e.fault() != Fault::Missing) {
+        result.refusal = std::string("pigmento: ") + e.what();
+        return result;
+      }
+      // The first run, unless another saves first. A command-line run
+      // holds the lock from here all the same; when it cannot be had, the
+      // save says why.
+      if (use != LoadFor::CommandLine) return result;
+      std::string ignored;
+      result.lock = lock_for_saving(path, target, wait, &ignored);
+      if (!result.lock) return result;
     }
   }
 
-  StoreLock lock(path, wait);
-  if (!lock.held()) {
-    result.refusal = "pigmento: " + lock.error();
-    return result;
+  // Read under the lock; a command-line run keeps it.
+  std::unique_ptr<StoreLock> reading;
+  if (!result.lock) {
+    reading = std::make_unique<StoreLock>(path, wait);
+    if (!reading->held()) {
+      result.refusal = "pigmento: " + reading->error();
+      return result;
+    }
+    if (use == LoadFor::CommandLine) result.lock = std::move(reading);
   }
   std::string problem;
   try {
-    result.config = emu::load_machine_file(path);
+    result.config = read_usable(path);
     result.fresh = false;
     return result;
   } catch (const emu::MachineFileError& e) {
@@ -153,7 +265,11 @@ LoadedMachine load_machine(const std::string& path, const LockWait& wait) {
     problem = path + ": " + e.what();
   }
   result.config = emu::MachineConfig{};
-  const std::string aside = keep_aside(path);
+  if (use == LoadFor::Reapply) {
+    result.refusal = "pigmento: " + problem + "; nothing reapplied (the next run keeps it aside)";
+    return result;
+  }
+  const std::string aside = keep_aside(target);
   if (!aside.empty())
     result.warning = "pigmento: " + problem + "; kept as " + aside + ", starting from a freshly booted PC";
   else
@@ -167,47 +283,46 @@ bool save_machine(const std::string& path, const emu::MachineConfig& config, std
     *error = "the machine file's name is empty";
     return false;
   }
-  const std::string folder = folder_of(path);
-  if (!make_folders(folder)) {
-    *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
-    return false;
+  const std::string target = link_target(path);
+  const std::unique_ptr<StoreLock> lock = lock_for_saving(path, target, wait, error);
+  return lock && regular_or_none(target, error) && write_locked(target, text_of(config), error);
+}
+
+SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next,
+                         const LockWait& wait) {
+  SaveOutcome outcome;
+  if (loaded.lock) {
+    const std::string target = link_target(path);
+    outcome.saved = regular_or_none(target, &outcome.error) && write_locked(target, text_of(next), &outcome.error);
+    loaded.lock.reset();
+    return outcome;
   }
-  const std::string text = emu::machine_file_json(config).dump(2) + "\n";
-  // Never renamed over anything but a regular file; looked at before the
-  // lock is made beside it, and again once it is held.
-  const auto regular_or_none = [&] {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-    *error = path + " is not a regular file";
-    return false;
-  };
-  if (!regular_or_none()) return false;
-  StoreLock lock(path, wait);
-  if (!lock.held()) {
-    *error = lock.error();
-    return false;
+  if (path.empty()) {
+    outcome.error = "the machine file's name is empty";
+    return outcome;
   }
-  if (!regular_or_none()) return false;
-  remove_stale_temporaries(path);
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
+  const std::string target = link_target(path);
+  const std::unique_ptr<StoreLock> lock = lock_for_saving(path, target, wait, &outcome.error);
+  if (!lock || !regular_or_none(target, &outcome.error)) return outcome;
+  // The latest machine, as another run may have saved it since the load.
+  emu::MachineConfig theirs = loaded.config;
+  try {
+    theirs = read_usable(path);
+  } catch (const emu::MachineFileError& e) {
+    if (e.fault() == Fault::Content) {
+      const std::string aside = keep_aside(target);
+      outcome.notice = std::string("pigmento: ") + e.what() + (aside.empty() ? "" : "; kept as " + aside);
+    } else if (e.fault() != Fault::Missing) {
+      outcome.error = e.what();  // never replaced unread
+      return outcome;
+    }
+  } catch (const std::exception& e) {
+    outcome.notice = "pigmento: " + path + ": " + e.what() + "; replaced by the chart's machine";
   }
-  bool ok = write_all(fd, text) && fsync(fd) == 0;
-  int saved_errno = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-    if (ok) saved_errno = errno;
-    unlink(temporary.c_str());
-    *error = "cannot write " + path + ": " + std::strerror(saved_errno);
-    return false;
-  }
-  return true;
+  const MergedMachine merged = merge_machines(loaded.config, theirs, next);
+  if (outcome.notice.empty()) outcome.notice = merge_notice(path, merged);
+  outcome.saved = write_locked(target, text_of(merged.config), &outcome.error);
+  return outcome;
 }
 
 }  // namespace pigmento::terminal

@@ -1,8 +1,11 @@
 // The machine kept between runs: found at start, saved back at the end,
 // atomically (a temporary file renamed over it) and under a lock (flock on a
-// file beside it), so that two Pigmentos never leave it half-written.
+// file beside it), so that two Pigmentos never leave it half-written nor
+// lose each other's changes. A machine file that is a symbolic link is
+// written through to the file it names.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/terminal/store_lock.h"
@@ -10,31 +13,44 @@
 
 namespace pigmento::terminal {
 
-// $XDG_STATE_HOME/pigmento/machine.json when XDG_STATE_HOME is absolute;
-// else under the home folder ($HOME when absolute, else the user's entry in
-// the password database): ~/.local/state/pigmento/machine.json. Empty when
-// there is no home folder.
+// $XDG_STATE_HOME/pigmento when XDG_STATE_HOME is absolute; else under the
+// home folder ($HOME when absolute, else the user's entry in the password
+// database): ~/.local/state/pigmento. Empty when there is no home folder.
+std::string default_state_folder();
+
+// default_state_folder()/machine.json; empty when there is no home folder.
 std::string default_machine_path();
+
+// What a run loads the machine for.
+enum class LoadFor {
+  Chart,        // the lock only while reading: the chart may stay open for minutes
+  CommandLine,  // the lock held from load to save (milliseconds), so that every change lands
+  Reapply,      // read only: nothing moved aside, nothing saved
+};
 
 struct LoadedMachine {
   emu::MachineConfig config;  // a freshly booted PC unless the file said otherwise
   bool fresh = true;          // no usable file
   std::string warning;        // one line for the user; empty when all went well
   std::string refusal;        // one line: the run must not go on (nothing was changed)
+  std::unique_ptr<StoreLock> lock;  // LoadFor::CommandLine: held until the save
 };
 
 // No file: a freshly booted PC. A file read whole that is not a machine
-// file: a freshly booted PC too, the file kept aside as
+// file, or one no run here can use (drive C: without a disk, an adapter
+// other than a VGA): a freshly booted PC too, the file kept aside as
 // FILE.<date>-<time>.invalid (never over an earlier one) and a warning
-// that says so. Refused, with the file left as it is: a name that is empty
-// or no regular file, a file the system would not give (no file handles,
-// permissions, I/O), a lock that cannot be taken.
-LoadedMachine load_machine(const std::string& path, const LockWait& wait = {});
+// that says so; for Reapply a refusal instead, the file left as it is.
+// Refused, with the file left as it is: a name that is empty or no regular
+// file, a file the system would not give (no file handles, permissions,
+// I/O), a lock that cannot be taken.
+LoadedMachine load_machine(const std::string& path, const LockWait& wait = {}, LoadFor use = LoadFor::Chart);
 
 // Writes the machine file; false with a reason in *error when it cannot
-// (never without the lock, never over anything but a regular file).
-// Creates the folder when needed; removes temporary files that runs killed
-// while saving left behind.
+// (never without the lock, never over anything but a regular file, never
+// over one whose mode gives no writing: its mode is kept). Creates the
+// folder when needed; removes temporary files that runs killed while
+// saving left behind.
 bool save_machine(const std::string& path, const emu::MachineConfig& config, std::string* error,
                   const LockWait& wait = {});
 
@@ -45,5 +61,17 @@ bool save_machine(const std::string& path, const emu::MachineConfig& config, std
 // removed (only with FILE's lock held: every save writes its own under it).
 std::string keep_aside(const std::string& path);
 void remove_stale_temporaries(const std::string& path);
+
+struct SaveOutcome {
+  bool saved = false;
+  std::string error;   // why not, when not saved
+  std::string notice;  // one line when another run changed the file meanwhile: what was kept
+};
+
+// Saves the machine a run leaves after `loaded`. With the lock still held,
+// under it. Without (the chart), under the lock taken now, combined with
+// what another run saved since the load (machine_store_merge.h).
+SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next,
+                         const LockWait& wait = {});
 
 }  // namespace pigmento::terminal

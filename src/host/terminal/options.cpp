@@ -40,14 +40,20 @@ Options parse_options(int argc, char** argv) {
       o.reapply = true;
     } else if (std::strcmp(a, "--vga-colours") == 0) {
       o.vga_colours = true;
-    } else if (std::strcmp(a, "--machine") == 0) {
-      if (i + 1 >= argc) {
-        o.error = "--machine needs a file name";
+    } else if (std::strcmp(a, "--machine") == 0 || std::strncmp(a, "--machine=", 10) == 0) {
+      // One machine a run: a second would silently win, as headless refuses.
+      if (o.machine_file) {
+        o.error = "--machine is given twice";
         return o;
       }
-      o.machine_file = argv[++i];
-    } else if (std::strncmp(a, "--machine=", 10) == 0) {
-      o.machine_file = a + 10;
+      if (a[9] == '=') {
+        o.machine_file = a + 10;
+      } else if (i + 1 >= argc) {
+        o.error = "--machine needs a file name";
+        return o;
+      } else {
+        o.machine_file = argv[++i];
+      }
     } else {
       o.error = std::string("unknown option ") + a + " (see pigmento --help)";
       return o;

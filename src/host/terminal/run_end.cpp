@@ -1,5 +1,7 @@
 #include "host/terminal/run_end.h"
 
+#include <sys/stat.h>
+
 #include "pc/emu/cp437.h"
 
 namespace pigmento::terminal {
@@ -57,7 +59,10 @@ const char* operation(uint8_t function) {
 }
 
 // Why DOS said no, for a name on drive C: that is `directory`.
-std::string cause(uint16_t error, const std::string& directory) {
+std::string cause(uint16_t error, const std::string& directory, bool deleted) {
+  if (deleted)
+    return "the PC's drive C: is the current directory, which has been deleted, so no file can be made there: "
+           "cd to a folder that exists";
   const std::string drive = "the PC's drive C: is the current directory (" + directory + ")";
   switch (error) {
     case 2:
@@ -72,6 +77,11 @@ std::string cause(uint16_t error, const std::string& directory) {
 }
 
 }  // namespace
+
+bool directory_deleted(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 0;
+}
 
 std::optional<std::string> first_refused_parameter(const std::string& tail) {
   std::string word;
@@ -98,7 +108,7 @@ std::vector<std::string> explain_run_end(const RunEnd& end) {
   if (f.function != 0 && f.error == end.status) {
     lines.push_back("pigmento: the save " + save + " failed: DOS error " + std::to_string(f.error) + " (" +
                     error_name(f.error) + ") " + operation(f.function) + " the file: " +
-                    cause(f.error, end.drive_directory));
+                    cause(f.error, end.drive_directory, end.drive_deleted));
   } else if (end.status == kDiskFull) {
     lines.push_back("pigmento: the save " + save + " was not written whole: the disk of the current directory (" +
                     end.drive_directory + ") is full");

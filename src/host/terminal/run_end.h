@@ -24,7 +24,12 @@ struct RunEnd {
   std::string tail;          // the DOS command tail
   emu::Machine::DosFailure dos_failure;
   std::string drive_directory;  // the host directory that is drive C:
+  bool drive_deleted = false;   // that directory was removed while the shell stayed in it
 };
+
+// Whether the directory at `path` has been removed (it is still open as the
+// current directory, with no name left).
+bool directory_deleted(const std::string& path);
 
 // The lines for standard error, each beginning "pigmento: "; none when the
 // program's own report needs no more.

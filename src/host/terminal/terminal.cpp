@@ -142,14 +142,28 @@ HandoffRequest colour_request(const emu::Machine& machine, const AdapterColours&
 int reapply(const Options& options) {
   if (isatty(STDOUT_FILENO) != 1) return 0;
   const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
-  LoadedMachine loaded = load_machine(path);
-  if (!loaded.warning.empty()) say(loaded.warning);
+  LoadedMachine loaded = load_machine(path, {}, LoadFor::Reapply);
+  if (!loaded.refusal.empty()) {
+    say(loaded.refusal);
+    return kStatusNoMachine;
+  }
   const emu::Machine machine(loaded.config);
   const HandoffRequest::Vga vga = options.vga_colours ? HandoffRequest::Vga::kOn : HandoffRequest::Vga::kAsKept;
   const std::string problem =
       hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true, vga));
   if (!problem.empty()) say(problem);
   return 0;
+}
+
+// The PC as the run leaves it, saved for the next run -> the run's status:
+// the program's, or kStatusNoMachine when it ended well but the machine
+// could not be kept.
+int save_for_next_run(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next, int status) {
+  const SaveOutcome saved = save_machine(path, loaded, next);
+  if (!saved.notice.empty()) say(saved.notice);
+  if (saved.saved) return status;
+  say("pigmento: the machine was not saved: " + saved.error);
+  return status != 0 ? status : kStatusNoMachine;
 }
 
 }  // namespace
@@ -214,7 +228,7 @@ int run_terminal(int argc, char** argv) {
         "or give --machine FILE");
     return kStatusNoMachine;
   }
-  LoadedMachine loaded = load_machine(path);
+  LoadedMachine loaded = load_machine(path, {}, interactive ? LoadFor::Chart : LoadFor::CommandLine);
   if (!loaded.refusal.empty()) {
     say(loaded.refusal);
     return kStatusNoMachine;
@@ -297,7 +311,7 @@ int run_terminal(int argc, char** argv) {
     write_fd(STDERR_FILENO, text);
     if (!interactive) {
       RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
-                 config.disk};
+                 config.disk, directory_deleted(config.disk)};
       for (const std::string& line : explain_run_end(end)) say(line);
     }
   }
@@ -321,9 +335,7 @@ int run_terminal(int argc, char** argv) {
   next.ansi = true;
   next.disk = ".";
   next.directory.clear();
-  std::string error;
-  if (!save_machine(path, next, &error)) say("pigmento: the machine was not saved: " + error);
-  return status;
+  return save_for_next_run(path, loaded, next, status);
 }
 
 }  // namespace pigmento::terminal

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "host/terminal/colour_query.h"
+#include "host/terminal/machine_store.h"
 #include "host/terminal/terminal_record.h"
 #include "host/terminal/tty.h"
 #include "host/write_all.h"
@@ -12,7 +13,10 @@
 namespace pigmento::terminal {
 
 std::string hand_over_colours(int fd, const HandoffRequest& request) {
-  const std::optional<std::string> path = terminal_record_path(fd);
+  // No home folder (a run given --machine goes on without one): the records
+  // have nowhere to go, which is said once, here.
+  const bool no_state_folder = default_state_folder().empty();
+  const std::optional<std::string> path = no_state_folder ? std::nullopt : terminal_record_path(fd);
   const std::string identity = terminal_identity(fd);
   const LoadedRecord loaded = path ? load_terminal_record(*path, identity) : LoadedRecord{};
   const TerminalRecord& before = loaded.record;
@@ -36,6 +40,8 @@ std::string hand_over_colours(int fd, const HandoffRequest& request) {
   handoff.record.silent = silent;
   host::write_all(fd, handoff.bytes);
   std::string error;
+  if (no_state_folder && !(handoff.record == before))
+    return "pigmento: there is no home folder, so this terminal's own colours are not kept between runs";
   if (path && !(handoff.record == before) && !save_terminal_record(*path, handoff.record, &error, identity))
     return (loaded.warning.empty() ? "" : loaded.warning + "\n") +
            "pigmento: this terminal's own colours were not kept: " + error;

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/emu/address_space.h"
 #include "pc/emu/dos_console.h"
+#include "pc/emu/drive_store.h"
 #include "pc/emu/machine.h"
 #include "pc/emu/speaker.h"
 #include "pc/emu/vga.h"
@@ -78,7 +80,8 @@ struct DosState {
   uint16_t arena = 0;         // segment of the first memory control block
   uint8_t drive = 2;          // 0 = A
   std::array<std::string, 26> directories;  // per drive: DOS form, upper case, no leading '\'
-  std::vector<int> handles;   // host descriptors of the handles; -1 closed, -2 a device
+  std::vector<int> handles;   // what each handle is: -1 closed, -2/-3 a device, 0 a file in `files`
+  std::vector<std::unique_ptr<dos::DriveFile>> files;  // per handle: its file on the drive
   bool break_check = true;
   bool break_pending = false; // DOS's own Ctrl-Break flag, set through INT 1Bh
   // The program's Ctrl-C (INT 23h) and critical-error (INT 24h) handlers:

@@ -2,8 +2,6 @@
 // BIOS's power-on and DOS's loading of the program. And the way back: a
 // machine file that starts a next run from the PC as it is.
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -103,10 +101,11 @@ void load_dos(Board& board, const MachineConfig& config) {
   const char drive = (config.drive >= 'a' && config.drive <= 'z') ? char(config.drive - 32) : config.drive;
   dos.drive = (drive >= 'A' && drive <= 'Z') ? uint8_t(drive - 'A') : 2;
   dos.directories[dos.drive] = dos_directory(config.directory);
-  char resolved[PATH_MAX];
-  dos.disk = ::realpath(config.disk.c_str(), resolved) ? std::string(resolved) : config.disk;
+  dos.disk = dos::drive_root_name(config.disk);
   dos.read_only = config.read_only;
   dos.handles.assign(dos::HandleCount, dos::ClosedHandle);
+  dos.files.clear();
+  dos.files.resize(dos::HandleCount);
   for (int h = 0; h <= 4; ++h) dos.handles[h] = dos::DeviceHandle;
 
   if (config.stdout_mode == MachineConfig::Stdout::Redirected) {

@@ -1,11 +1,5 @@
-// DOS file handles on host files: create, open, close, read, write, seek
-// and device information.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+// DOS file handles on the drive's files (drive_store.h): create, open,
+// close, read, write, seek and device information.
 #include "pc/emu/dos_paths.h"
 #include "pc/emu/dos_services.h"
 
@@ -28,20 +22,39 @@ bool valid_handle(const Board& board, uint16_t h) {
   return h < HandleCount && board.dos.handles[h] != ClosedHandle;
 }
 
-// Opens a resolved name and hands out a handle -> AX.
-void open_resolved(Call& call, const ResolvedPath& path, int flags, mode_t mode) {
+DriveFile* file_of(Board& board, uint16_t h) {
+  return board.dos.handles[h] == FileHandle ? board.dos.files[h].get() : nullptr;
+}
+
+// Opens a resolved name (`create`: made anew) and hands out a handle -> AX.
+void open_resolved(Call& call, const ResolvedPath& path, bool create, FileUse use, bool read_only) {
   Board& board = call.board;
   const int h = free_handle(board);
   if (h < 0) return call.fail(TooManyOpenFiles);
   if (path.device) {
     board.dos.handles[h] = path.device_name == "CON" ? DeviceHandle : NullDeviceHandle;
   } else {
-    const int fd = path.folder.open_file(path.entry, flags, mode);
-    if (fd < 0) return call.fail(errno == ELOOP ? uint16_t(AccessDenied) : error_from_host(errno, FileNotFound));
-    board.dos.handles[h] = fd;
+    StoreError error = StoreError::None;
+    std::unique_ptr<DriveFile> file =
+        create ? path.folder->create(path.entry, read_only, error) : path.folder->open(path.entry, use, error);
+    if (!file) {
+      // A link where the file would be is refused as a FIFO is (5), not as a path (3).
+      return call.fail(error == StoreError::Link ? uint16_t(AccessDenied) : error_from_store(error, FileNotFound));
+    }
+    board.dos.files[h] = std::move(file);
+    board.dos.handles[h] = FileHandle;
   }
   call.set_carry(false);
   call.r.ax = uint16_t(h);
+}
+
+// A file's bytes take its name; false when the store could not keep them.
+bool close_handle(Board& board, int h) {
+  bool kept = true;
+  if (board.dos.handles[h] == FileHandle) kept = board.dos.files[h]->close() == StoreError::None;
+  board.dos.files[h].reset();
+  board.dos.handles[h] = ClosedHandle;
+  return kept;
 }
 
 // Bytes to a device handle: standard output goes through the console
@@ -77,8 +90,7 @@ void create_file(Call& call) {
   if (path.directory) return call.fail(AccessDenied);
   if (free_handle(call.board) < 0) return call.fail(TooManyOpenFiles);
   if (!path.device && call.board.dos.read_only) return call.fail(WriteProtected);
-  const mode_t mode = (call.r.cx & ReadOnlyAttribute) ? 0444 : 0644;
-  open_resolved(call, path, O_RDWR | O_CREAT | O_TRUNC, mode);
+  open_resolved(call, path, true, FileUse::ReadWrite, call.r.cx & ReadOnlyAttribute);
 }
 
 // 3Dh: DS:DX = name, AL = access (0 read, 1 write, 2 both) -> AX = handle.
@@ -92,17 +104,17 @@ void open_file(Call& call) {
   if (path.error) return call.fail(path.error);
   if (!path.exists) return call.fail(FileNotFound);
   if (path.directory) return call.fail(AccessDenied);
-  const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-  open_resolved(call, path, flags, 0);
+  const FileUse use = access == 0 ? FileUse::Read : access == 1 ? FileUse::Write : FileUse::ReadWrite;
+  open_resolved(call, path, false, use, false);
 }
 
-// 3Eh: BX = handle.
+// 3Eh: BX = handle. The file's bytes take its name now; the handle is
+// closed even when they cannot (the old file stays).
 void close_file(Call& call) {
   Board& board = call.board;
   const uint16_t h = call.r.bx;
   if (!valid_handle(board, h)) return call.fail(InvalidHandle);
-  if (board.dos.handles[h] >= 0) ::close(board.dos.handles[h]);
-  board.dos.handles[h] = ClosedHandle;
+  if (!close_handle(board, h)) return call.fail(AccessDenied);
   call.set_carry(false);
 }
 
@@ -115,13 +127,13 @@ void read_file(Call& call) {
   GuestBuffer buffer = call.ds_buffer();
   const size_t want = std::min<size_t>(call.r.cx, buffer.size());
   size_t done = 0;
-  if (board.dos.handles[h] >= 0) {
+  if (DriveFile* file = file_of(board, h)) {
     uint8_t chunk[512];
     while (done < want) {
-      const ssize_t n = ::read(board.dos.handles[h], chunk, std::min(sizeof chunk, want - done));
+      const int64_t n = file->read(chunk, std::min(sizeof chunk, want - done));
       if (n < 0) return call.fail(AccessDenied);
       if (n == 0) break;
-      for (ssize_t i = 0; i < n; ++i) buffer.put(done + size_t(i), chunk[i]);
+      for (int64_t i = 0; i < n; ++i) buffer.put(done + size_t(i), chunk[i]);
       done += size_t(n);
     }
   }
@@ -140,8 +152,8 @@ void write_file(Call& call) {
   const size_t count = std::min<size_t>(call.r.cx, buffer.size());
   std::vector<uint8_t> bytes(count);
   for (size_t i = 0; i < count; ++i) bytes[i] = buffer.get(i);
-  const int fd = board.dos.handles[h];
-  if (fd < 0) {
+  DriveFile* file = file_of(board, h);
+  if (!file) {
     write_device(board, h, bytes.data(), count);
     call.set_carry(false);
     call.r.ax = uint16_t(count);
@@ -149,25 +161,18 @@ void write_file(Call& call) {
   }
   if (board.dos.read_only) return call.fail(WriteProtected);
   if (call.r.cx == 0) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(fd, at) != 0) return call.fail(error_from_host(errno, AccessDenied));
+    const StoreError error = file->truncate();
+    if (error != StoreError::None) return call.fail(error_from_store(error, AccessDenied));
     call.set_carry(false);
     call.r.ax = 0;
     return;
   }
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd, bytes.data() + done, count - done);
-    if (n > 0) {
-      done += size_t(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != ENOSPC && errno != EFBIG && done == 0) {
-      return call.fail(errno == EROFS ? WriteProtected : errno == EACCES ? AccessDenied : WriteFault);
-    }
-    break;  // the disk is full: what fitted is written
-  }
+  StoreError error = StoreError::None;
+  const int64_t done = file->write(bytes.data(), count, error);  // short when the disk is full
+  if (done < 0)
+    return call.fail(error == StoreError::ReadOnly ? WriteProtected
+                     : error == StoreError::Denied ? AccessDenied
+                                                   : WriteFault);
   call.set_carry(false);
   call.r.ax = uint16_t(done);
 }
@@ -179,15 +184,17 @@ void seek_file(Call& call) {
   const uint16_t h = call.r.bx;
   if (!valid_handle(board, h)) return call.fail(InvalidHandle);
   if (call.r.al() > 2) return call.fail(InvalidFunction);
-  const int fd = board.dos.handles[h];
-  if (fd < 0) {
+  DriveFile* file = file_of(board, h);
+  if (!file) {
     call.set_carry(false);
     call.r.ax = call.r.dx = 0;
     return;
   }
   const int32_t offset = int32_t(uint32_t(call.r.cx) << 16 | call.r.dx);
-  const int whence = call.r.al() == 0 ? SEEK_SET : call.r.al() == 1 ? SEEK_CUR : SEEK_END;
-  const off_t at = ::lseek(fd, offset, whence);
+  const SeekOrigin origin = call.r.al() == 0   ? SeekOrigin::Start
+                            : call.r.al() == 1 ? SeekOrigin::Position
+                                               : SeekOrigin::End;
+  const int64_t at = file->seek(offset, origin);
   if (at < 0) return call.fail(AccessDenied);
   call.set_carry(false);
   call.r.ax = uint16_t(at);
@@ -203,21 +210,20 @@ void device_control(Call& call) {
   if (!valid_handle(board, h)) return call.fail(InvalidHandle);
   call.set_carry(false);
   if (al == 1) return;
-  const int fd = board.dos.handles[h];
-  if (fd == NullDeviceHandle) {
+  const int kind = board.dos.handles[h];
+  if (kind == NullDeviceHandle) {
     call.r.dx = DeviceInfoNull;
-  } else if (fd >= 0 || (h == StdoutHandle && board.console.kind() == DosConsole::Kind::Redirected)) {
+  } else if (kind == FileHandle || (h == StdoutHandle && board.console.kind() == DosConsole::Kind::Redirected)) {
     call.r.dx = board.dos.drive;  // a file on the current drive
   } else {
     call.r.dx = h <= StderrHandle ? DeviceInfoConsole : DeviceInfoAux;
   }
 }
 
+// At the program's end, as DOS closes what it left open: the files keep
+// what it wrote.
 void close_all_files(Board& board) {
-  for (int h = 0; h < HandleCount; ++h) {
-    if (board.dos.handles[h] >= 0) ::close(board.dos.handles[h]);
-    if (h > 4) board.dos.handles[h] = ClosedHandle;
-  }
+  for (int h = 0; h < HandleCount; ++h) close_handle(board, h);
   for (int h = 0; h <= 4; ++h) board.dos.handles[h] = DeviceHandle;
 }
 

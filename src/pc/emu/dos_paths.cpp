@@ -1,6 +1,5 @@
 #include "pc/emu/dos_paths.h"
 
-#include <cerrno>
 #include <vector>
 
 #include "pc/emu/dos_names.h"
@@ -28,16 +27,15 @@ std::vector<std::string> split(const std::string& s) {
 
 }  // namespace
 
-uint16_t error_from_host(int host_errno, uint16_t not_found) {
-  switch (host_errno) {
-    case ENOENT: return not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return PathNotFound;
-    case EMFILE:
-    case ENFILE: return TooManyOpenFiles;
-    case EROFS: return WriteProtected;
-    default: return AccessDenied;  // EACCES, EPERM, EISDIR, a full directory, ...
+uint16_t error_from_store(StoreError error, uint16_t not_found) {
+  switch (error) {
+    case StoreError::None: return 0;
+    case StoreError::NotFound: return not_found;
+    case StoreError::NoPath:
+    case StoreError::Link: return PathNotFound;
+    case StoreError::TooManyOpen: return TooManyOpenFiles;
+    case StoreError::ReadOnly: return WriteProtected;
+    default: return AccessDenied;  // not allowed, a folder, a full directory, ...
   }
 }
 
@@ -110,22 +108,22 @@ ResolvedPath resolve_path(const DosState& dos, const std::string& name, Want wan
   }
   for (size_t i = 0; i < parts.size(); ++i) p.dos += (i ? "\\" : "") + upper_case(parts[i]);
 
-  int host_error = 0;
-  p.folder = HostDirectory::open(dos.disk, host_error);
-  if (!p.folder.is_open()) {
-    p.error = error_from_host(host_error, PathNotFound);
+  StoreError store_error = StoreError::None;
+  p.folder = open_drive_root(dos.disk, store_error);
+  if (!p.folder) {
+    p.error = error_from_store(store_error, PathNotFound);
     return p;
   }
   const size_t directories = want == Want::File && !ends_in_directory ? parts.size() - 1 : parts.size();
   for (size_t i = 0; i < directories; ++i) {
     std::string host, found;
-    if (!host_name(parts[i], host) || !p.folder.find(host, found)) {
+    if (!host_name(parts[i], host) || !p.folder->find(host, found)) {
       p.error = PathNotFound;
       return p;
     }
-    HostDirectory next = p.folder.subdirectory(found, host_error);
-    if (!next.is_open()) {
-      p.error = error_from_host(host_error, PathNotFound);
+    std::unique_ptr<DriveFolder> next = p.folder->folder(found, store_error);
+    if (!next) {
+      p.error = error_from_store(store_error, PathNotFound);
       return p;
     }
     p.folder = std::move(next);
@@ -148,15 +146,15 @@ ResolvedPath resolve_path(const DosState& dos, const std::string& name, Want wan
     p.error = FileNotFound;
     return p;
   }
-  if (!p.folder.find(host, p.entry)) {
+  if (!p.folder->find(host, p.entry)) {
     p.entry = host;  // a new file: named as written
     return p;
   }
-  switch (p.folder.kind(p.entry)) {
-    case HostDirectory::Kind::Missing: break;  // gone since it was listed: made anew
-    case HostDirectory::Kind::File: p.exists = true; break;
-    case HostDirectory::Kind::Directory: p.exists = p.directory = true; break;
-    case HostDirectory::Kind::Other: p.error = AccessDenied; break;  // a link, device, FIFO
+  switch (p.folder->kind(p.entry)) {
+    case EntryKind::Missing: break;  // gone since it was listed: made anew
+    case EntryKind::File: p.exists = true; break;
+    case EntryKind::Folder: p.exists = p.directory = true; break;
+    case EntryKind::Other: p.error = AccessDenied; break;  // a link, device, FIFO
   }
   return p;
 }

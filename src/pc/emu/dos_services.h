@@ -38,6 +38,7 @@ inline constexpr int HandleCount = 20;  // the program's job file table
 inline constexpr int ClosedHandle = -1;
 inline constexpr int DeviceHandle = -2;       // the standard devices 0-4 and CON
 inline constexpr int NullDeviceHandle = -3;   // NUL and the other named devices
+inline constexpr int FileHandle = 0;          // a file on the drive, in DosState::files
 inline constexpr int StdinHandle = 0, StdoutHandle = 1, StderrHandle = 2;
 
 // int21.cpp: console, drive and directory, time, version, process.

@@ -1,52 +1,49 @@
-// A host directory held open by its descriptor. Every name below it is
-// looked up and opened relative to it, one part at a time and never through
-// a symbolic link, so that whatever renames or replaces the drive's
-// directories while a DOS call runs, a name cannot lead out of the drive.
+// The drive's store on the host's file system (drive_store.h), as the Linux
+// hosts use it: a host directory held open by its descriptor. Every name
+// below it is looked up and opened relative to it, one part at a time and
+// never through a symbolic link, so that whatever renames or replaces the
+// drive's directories while a DOS call runs, a name cannot lead out of the
+// drive.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
+#include <memory>
 #include <string>
+
+#include "pc/emu/drive_store.h"
 
 namespace emu::dos {
 
-// Entries are single names: "", ".", ".." and anything with a "/" are
-// never found, entered or opened.
-class HostDirectory {
+// The store's answer for a host error number.
+StoreError store_error(int host_errno);
+
+class HostDirectory final : public DriveFolder {
  public:
-  HostDirectory() = default;
-  ~HostDirectory();
-  HostDirectory(HostDirectory&& other) noexcept;
-  HostDirectory& operator=(HostDirectory&& other) noexcept;
+  explicit HostDirectory(int fd) : fd_(fd) {}  // takes the descriptor of an open directory
+  ~HostDirectory() override;
   HostDirectory(const HostDirectory&) = delete;
   HostDirectory& operator=(const HostDirectory&) = delete;
 
-  // The directory at a host path (the drive's root); not open, with the
-  // host's error in `error`, when it cannot be opened.
-  static HostDirectory open(const std::string& path, int& error);
-
-  bool is_open() const { return fd_ >= 0; }
-
-  // The entry named `wanted` without regard to case (same_name): the one
-  // spelled exactly so, else the first of the others in byte order. In a
-  // directory that cannot be listed only the exact spelling is found.
-  bool find(const std::string& wanted, std::string& found) const;
-
-  enum class Kind { Missing, File, Directory, Other };  // Other: a link, device, FIFO, socket
-  Kind kind(const std::string& entry) const;
-
-  // The subdirectory `entry`, not through a link; not open, with the host's
-  // error in `error`, otherwise.
-  HostDirectory subdirectory(const std::string& entry, int& error) const;
-
-  // Opens the regular file `entry` with open(2)'s flags (O_CREAT makes a new
-  // one) -> a descriptor, or -1 with errno: ELOOP for a link, EACCES for
-  // anything but a regular file.
-  int open_file(const std::string& entry, int flags, mode_t mode) const;
+  // In a directory that cannot be listed only the exact spelling is found.
+  bool find(const std::string& wanted, std::string& found) const override;
+  EntryKind kind(const std::string& entry) const override;
+  std::unique_ptr<DriveFolder> folder(const std::string& entry, StoreError& error) const override;
+  // Read: the file itself. Write or both: a copy, written aside (host_file.h).
+  std::unique_ptr<DriveFile> open(const std::string& entry, FileUse use, StoreError& error) const override;
+  std::unique_ptr<DriveFile> create(const std::string& entry, bool read_only, StoreError& error) const override;
 
  private:
-  explicit HostDirectory(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  // The regular file `entry` with open(2)'s `flags`, not through a link and
+  // not blocking on a FIFO -> a descriptor, or -1 with errno (ELOOP for a
+  // link, EACCES for anything but a regular file).
+  int open_regular(const std::string& entry, int flags) const;
+  // A folder that takes no new file (its permissions) but holds a file that
+  // may be written: that file written in place, as DOS would, when no other
+  // name links to it. Null with the copy's `error` otherwise.
+  std::unique_ptr<DriveFile> in_place(const std::string& entry, const struct stat& st, int flags, FileUse use,
+                                      StoreError& error) const;
+  int fd_;
 };
 
 }  // namespace emu::dos

@@ -1,0 +1,326 @@
+// The machine kept between runs, through the binary as a user meets it:
+// a save that fails is a failed run (after the program's own work),
+// --reapply refuses what a run refuses and moves nothing, a machine no run
+// can use is kept aside once, concurrent runs keep every change, and the
+// chart saves over what another run changed meanwhile and says so.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace pigmento::terminal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::shell_quote;
+using testing::TmuxSession;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Child {
+  std::function<void()> before_exec;  // in the child, last
+  bool in_terminal = false;           // standard output a pseudo-terminal
+};
+
+struct Ran {
+  int status = -1;
+  std::string err;
+};
+
+class MachineKeeping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pigmento-keeping-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    state = dir / "state";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(state / "pigmento", fs::perms::owner_all, ignored);
+    fs::remove_all(dir);
+  }
+
+  fs::path machine_path() const { return state / "pigmento" / "machine.json"; }
+  nlohmann::json machine() const { return nlohmann::json::parse(read_file(machine_path())); }
+
+  // `pigmento args` in the folder with its own state; standard error kept.
+  Ran run(const std::vector<std::string>& args, const Child& child = {}) const {
+    const fs::path err = dir / "err";
+    int master = -1;
+    const pid_t pid = child.in_terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
+    if (pid == 0) {
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      if (!child.in_terminal) dup2(open("/dev/null", O_WRONLY), 1);
+      dup2(e, 2);
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      setenv("XDG_STATE_HOME", state.c_str(), 1);
+      setenv("TERM", "xterm-256color", 1);
+      if (child.before_exec) child.before_exec();
+      std::vector<char*> argv{const_cast<char*>(PIGMENTO_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(PIGMENTO_BINARY, argv.data());
+      _exit(127);
+    }
+    if (master >= 0) {
+      char buffer[4096];
+      while (read(master, buffer, sizeof buffer) > 0) {
+      }
+      close(master);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(err)};
+  }
+
+  std::vector<std::string> kept_aside() const {
+    std::vector<std::string> out;
+    if (!fs::exists(state / "pigmento")) return out;
+    for (const auto& entry : fs::directory_iterator(state / "pigmento"))
+      if (entry.path().extension() == ".invalid") out.push_back(read_file(entry.path()));
+    return out;
+  }
+
+  fs::path dir, state;
+};
+
+// The program does what it was asked (the batch file lands), then the run
+// says the machine was not saved and ends with status 2.
+TEST_F(MachineKeeping, AMachineThatCannotBeSavedEndsTheRunWithStatus2AfterTheProgramsWork) {
+  const fs::path folder = state / "pigmento", lock = folder / "machine.json.lock";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    Child child;
+    bool needs_non_root;
+  } cases[] = {
+      {"the lock a symbolic link", [&] { fs::create_directories(folder), fs::create_symlink(dir / "planted", lock); },
+       {}, false},
+      {"the lock a FIFO", [&] { fs::create_directories(folder), mkfifo(lock.c_str(), 0600); }, {}, false},
+      {"the lock a folder", [&] { fs::create_directories(lock); }, {}, false},
+      {"XDG_STATE_HOME a file", [&] { std::ofstream(state) << "x"; }, {}, false},
+      {"the state folder read-only",
+       [&] { fs::create_directories(folder), fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
+       {}, true},
+      {"the disk full (a file size limit of 200 bytes)", [] {},
+       {[] {
+          std::signal(SIGXFSZ, SIG_IGN);  // kept over exec: the write fails with EFBIG
+          const rlimit limit{200, 200};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        }},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_non_root && geteuid() == 0) continue;  // root writes anywhere
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, ignored);
+    fs::remove_all(state);
+    fs::remove(dir / "T.BAT");
+    c.plant();
+    const Ran r = run({"R5", "$T.BAT"}, c.child);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("pigmento: the machine was not saved: "), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir / "T.BAT").rfind("Pigmento R05 P000,", 0), 0u) << "the program's own work is done";
+    EXPECT_FALSE(fs::exists(dir / "planted")) << "no link followed";
+  }
+}
+
+// --reapply reads the machine and changes nothing else: what a run refuses
+// it refuses (status 2, a message), and a broken file stays where it is.
+TEST_F(MachineKeeping, ReapplyRefusesWhatARunRefusesAndMovesNothingAside) {
+  const fs::path folder = state / "pigmento";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* says;
+  } cases[] = {
+      {"a FIFO", [&] { mkfifo(machine_path().c_str(), 0600); }, "is a FIFO, not a regular file"},
+      {"a folder", [&] { fs::create_directory(machine_path()); }, "is a folder, not a regular file"},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", machine_path()); }, "not a regular file"},
+      {"not a machine file", [&] { std::ofstream(machine_path()) << "{ \"border\": 7,"; }, "nothing reapplied"},
+      {"the lock a link",
+       [&] {
+         std::ofstream(machine_path()) << "{}";
+         fs::create_symlink(dir / "x", machine_path().string() + ".lock");
+       },
+       "it is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(state);
+    fs::create_directories(folder);
+    c.plant();
+    const auto before = fs::symlink_status(machine_path()).type();
+    const Ran r = run({"--reapply"}, {nullptr, true});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(fs::symlink_status(machine_path()).type(), before) << "left where it is";
+    EXPECT_TRUE(kept_aside().empty()) << "nothing moved aside";
+  }
+}
+
+// A machine file that names drive C: without a disk, or an adapter the
+// program cannot run on, would fail every run and never be rewritten: the
+// first run keeps it aside, goes on from a fresh PC and saves; the next
+// says nothing.
+TEST_F(MachineKeeping, AMachineNoRunCanUseIsKeptAsideOnce) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {R"({"empty_drives": "C"})", "\"empty_drives\" names C:"},
+      {R"({"empty_drives": "AC"})", "\"empty_drives\" names C:"},
+      {R"({"adapter": "ega"})", "needs a VGA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove_all(state);
+    fs::create_directories(state / "pigmento");
+    std::ofstream(machine_path()) << c.text;
+    Ran r = run({"R5", "$T.BAT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("starting from a freshly booted PC"), std::string::npos) << r.err;
+    EXPECT_EQ(kept_aside(), std::vector<std::string>{c.text});
+    EXPECT_EQ(machine()["border"], 5) << "saved from the fresh PC";
+    r = run({"R6"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "once";
+  }
+  fs::remove_all(state);
+  fs::create_directories(state / "pigmento");
+  std::ofstream(machine_path()) << R"({"empty_drives": "A"})";
+  const Ran fine = run({"R5"});
+  EXPECT_EQ(fine.err, "") << "a floppy drive without a disk is a machine runs can use";
+  EXPECT_EQ(machine()["empty_drives"], "A");
+}
+
+// Three runs at once, each changing its own part of the machine: every
+// change lands, whatever order the runs take.
+TEST_F(MachineKeeping, RunsAtOnceKeepEveryChange) {
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(state);
+    std::vector<pid_t> children;
+    for (const char* change : {"R5", "P0,33", "!0"}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        execl(PIGMENTO_BINARY, PIGMENTO_BINARY, change, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const nlohmann::json m = machine();
+    EXPECT_EQ(m["border"], 5);
+    EXPECT_EQ(m["palette"][1], 33);
+    EXPECT_EQ(m["blink"], false);
+  }
+}
+
+// The chart stays open while another run saves: at its end the chart's
+// changes and the other run's are both kept, and it says so.
+TEST_F(MachineKeeping, TheChartKeepsWhatAnotherRunChangedMeanwhileAndSaysSo) {
+  if (testing::run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  const std::string env = "XDG_STATE_HOME=" + shell_quote(state.string());
+  TmuxSession t(100, 60,
+                "cd " + shell_quote(dir.string()) + "; " + env + " " + shell_quote(PIGMENTO_BINARY) +
+                    " 2> chart.err; echo $? > chart.status; exec sleep 1000");
+  // The intro over: the chart's first row at the top of the 80 x 50 screen,
+  // centred in the 100 x 60 pane.
+  const auto chart_shown = [&] {
+    std::istringstream lines(t.capture());
+    std::string line;
+    for (int i = 0; i <= 5 && std::getline(lines, line); ++i) {
+    }
+    return line.rfind(std::string(10, ' ') + "\u2552\u2550\u2550\u2555\u2552", 0) == 0 &&
+           t.capture().find("COMMAND-LINE HELP") != std::string::npos;
+  };
+  ASSERT_TRUE(TmuxSession::wait_for(chart_shown)) << t.capture();
+  EXPECT_EQ(run({"R5", "!0"}).status, 0);
+  ASSERT_EQ(machine()["border"], 5);
+  t.keys("q");  // palette register 0 one step
+  t.keys("Enter");
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return fs::exists(dir / "chart.status"); }, 20)) << t.capture();
+  EXPECT_EQ(read_file(dir / "chart.status"), "0\n");
+  const nlohmann::json m = machine();
+  EXPECT_EQ(m["border"], 5) << "the other run's border, which the chart left alone";
+  EXPECT_EQ(m["palette"][0], 63) << "the chart's palette register 0, one step (q) down from 0";
+  const std::string said = read_file(dir / "chart.err");
+  EXPECT_NE(said.find("another run changed " + machine_path().string() + " while the chart was open"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("border"), std::string::npos) << said;
+  EXPECT_NE(said.find("blink"), std::string::npos) << said;
+}
+
+// A save into a current directory that was deleted while the shell stayed
+// in it is explained by that, not by the name.
+TEST_F(MachineKeeping, ASaveIntoADeletedCurrentDirectorySaysSo) {
+  const fs::path gone = dir / "gone";
+  fs::create_directory(gone);
+  const Ran r = run({"$A.BAT"}, {[&] {
+                      if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(126);
+                    }});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("the PC's drive C: is the current directory, which has been deleted"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("DOS does not take that name"), std::string::npos) << r.err;
+}
+
+// With no home folder at all (HOME unset, no entry in the password
+// database) a run given --machine goes on; the terminal's records have
+// nowhere to go, which is said once, and nothing is made at the root.
+TEST_F(MachineKeeping, WithoutAHomeFolderTheTerminalsRecordsGoNowhereAndSaySo) {
+  if (geteuid() != 0) GTEST_SKIP() << "a user with no password entry needs root to become";
+  constexpr uid_t kNobodyKnown = 54321;
+  ASSERT_EQ(getpwuid(kNobodyKnown), nullptr) << "that user has an entry here";
+  fs::permissions(dir, fs::perms::all);
+  const Ran r = run({"--machine", (dir / "m.json").string(), "R5", "P0,33"}, {[&] {
+                      unsetenv("HOME");
+                      unsetenv("XDG_STATE_HOME");
+                      if (setgid(kNobodyKnown) != 0 || setuid(kNobodyKnown) != 0) _exit(126);
+                    },
+                                                                       true});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string says = "pigmento: there is no home folder, so this terminal's own colours are not kept";
+  EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(says), r.err.rfind(says)) << "once: " << r.err;
+  EXPECT_EQ(r.err.find("/terminals/"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists("/terminals"));
+  EXPECT_TRUE(fs::exists(dir / "m.json")) << "the machine is kept where --machine said";
+}
+
+}  // namespace
+}  // namespace pigmento::terminal
