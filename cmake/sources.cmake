@@ -81,6 +81,11 @@ set(PIGMENTO_EMU_FILES
   pc/emu/video_modes.cpp
 )
 
+# The front end every host adapts (src/front).
+set(PIGMENTO_FRONT_FILES
+  front/monitor.cpp
+)
+
 # The headless host, everything but main (src/host/headless).
 set(PIGMENTO_HEADLESS_FILES
   host/headless/feeder.cpp
