@@ -1,6 +1,7 @@
 // The screenshot shows what the monitor would: glyphs of the PC's fonts,
 // palette registers through the DAC, blink in its visible phase, start
-// address and preset row scan, the border in the overscan colour.
+// address and preset row scan, the mouse pointer, the border in the
+// overscan colour.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -187,6 +188,21 @@ TEST_F(ScreenshotTest, CursorIsDrawnInItsVisiblePhase) {
   auto [x, y] = in_cell(5, 3, 0, 14);
   EXPECT_EQ(img.at(x, y), dac(10));
   EXPECT_EQ(img.at(x, y - 1), dac(0));
+}
+
+// The mouse driver's text pointer inverts its cell's colours (attribute XOR
+// 77h), in the cell the driver's units name from the display start.
+TEST_F(ScreenshotTest, TheMousePointerInvertsItsCell) {
+  put(5, 3, 0xDF, 0x1E);  // upper half block, yellow on blue
+  s_.pointer = emu::Machine::Pointer{4 * 8, 2 * 8, 0};
+  const Image img = shoot();
+  auto [x, y] = in_cell(5, 3, 0, 0);
+  EXPECT_EQ(img.at(x, y), dac(9)) << "1Eh XOR 77h = 69h: light blue";
+  EXPECT_EQ(img.at(x, y + 15), dac(6)) << "on brown";
+  s_.adapter.shown_start_address = 80;
+  const Image scrolled = shoot();
+  std::tie(x, y) = in_cell(5, 3, 0, 0);
+  EXPECT_EQ(scrolled.at(x, y), dac(7)) << "the pointer stays on the screen's row 3, now a blank in 07h: 70h";
 }
 
 TEST(PcFont, EveryCodePage437GlyphIsDrawn) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup/program.h"
+#include "front/monitor.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
@@ -161,8 +162,9 @@ RunResult run_program(const RunInput& input) {
   result.frames = machine.frames();
   result.screen.adapter = machine.adapter();
   std::copy(machine.dac(), machine.dac() + 768, result.screen.dac.begin());
-  result.screen.text.assign(machine.text_memory(), machine.text_memory() + 32768);
+  result.screen.text.assign(machine.text_memory(), machine.text_memory() + front::kTextMemoryBytes);
   result.screen.cursor = machine.cursor();
+  result.screen.pointer = front::shown_pointer(machine);
   result.tones = machine.tones();
   result.stdout_bytes = machine.stdout_bytes();
   result.snapshot = machine.snapshot();

@@ -60,6 +60,7 @@ struct ScreenState {
   std::array<uint8_t, 768> dac{};
   std::vector<uint8_t> text;  // 32 KiB of text memory
   std::pair<int, int> cursor{1, 1};
+  std::optional<emu::Machine::Pointer> pointer;  // the mouse pointer, when the driver shows it
 };
 
 // What the PC holds at the end of a run.
