@@ -1,5 +1,7 @@
 #include "front/monitor.h"
 
+#include <algorithm>
+
 namespace pigmento::front {
 
 namespace {
@@ -9,6 +11,14 @@ constexpr uint8_t kPointerMask = 0x77;   // the mouse driver's text pointer: att
 constexpr int kDriverUnitsPerCell = 8;
 
 }  // namespace
+
+void copy_text_cells(const uint8_t* text_memory, uint32_t first_cell, size_t count, std::vector<uint8_t>& out) {
+  const size_t start = text_offset(first_cell);
+  const size_t length = std::min(count * 2, kTextMemoryBytes);
+  const size_t first = std::min(length, kTextMemoryBytes - start);
+  out.assign(text_memory + start, text_memory + start + first);
+  out.insert(out.end(), text_memory, text_memory + (length - first));
+}
 
 std::optional<emu::Machine::Pointer> shown_pointer(const emu::Machine& machine) {
   if (!machine.pointer_visible()) return std::nullopt;

@@ -9,20 +9,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "front/rgb.h"
+#include "pc/emu/address_space.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::front {
 
 inline constexpr int kScreenColumns = 80;
-inline constexpr size_t kTextMemoryBytes = 32768;  // at B800h
+inline constexpr size_t kTextMemoryBytes = emu::TextMemorySize;  // at B800h
 inline constexpr uint32_t kTextMemoryCells = kTextMemoryBytes / 2;
 
 // Where text cell `cell` (counted from the start of text memory) keeps its
 // character; its attribute is the byte after. The CRT controller's addresses
 // wrap at the end of the 32 KiB.
 inline constexpr size_t text_offset(uint32_t cell) { return (size_t(cell) * 2) & (kTextMemoryBytes - 1); }
+// `count` cells (character, attribute) from `first_cell` on into `out`,
+// across the wrap; at most the whole of text memory.
+void copy_text_cells(const uint8_t* text_memory, uint32_t first_cell, size_t count, std::vector<uint8_t>& out);
 
 // What the adapter holds that the monitor shows, as plain data (a host fills
 // it with monitor_source; tests fill it by hand). The pointers stay good as

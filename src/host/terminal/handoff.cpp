@@ -14,7 +14,7 @@ namespace {
 constexpr int kColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 uint8_t cell_byte(const RowsSource& s, int row, int column, int which) {
-  return s.text_memory[((s.start_address + row * kScreenColumns + column) * 2 + which) & 0x7FFF];
+  return s.text_memory[front::text_offset(uint32_t(s.start_address + row * kScreenColumns + column)) + which];
 }
 
 bool blank(uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }

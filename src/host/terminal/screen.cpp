@@ -83,11 +83,7 @@ void take_screen_inputs(const MonitorSource& source, int terminal_columns, int t
                         ScreenInputs& in) {
   in.look.clear();
   const uint32_t first_cell = first_shown_cell(source);
-  const size_t start = front::text_offset(first_cell);
-  const size_t length = std::min<size_t>(size_t(source.rows) * kScreenColumns * 2, front::kTextMemoryBytes);
-  const size_t first = std::min(length, front::kTextMemoryBytes - start);  // text memory wraps at 32 KiB
-  in.cells.assign(source.text_memory + start, source.text_memory + start + first);
-  in.cells.insert(in.cells.end(), source.text_memory, source.text_memory + (length - first));
+  front::copy_text_cells(source.text_memory, first_cell, size_t(source.rows) * kScreenColumns, in.cells);
   in.look.assign(source.palette, source.palette + 16);
   in.look.insert(in.look.end(), source.dac, source.dac + 768);
   for (int field : {int(source.border), int(source.blink), int(front::blanked(source)), int(first_cell & 0xFFFF),

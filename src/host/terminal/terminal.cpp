@@ -93,12 +93,8 @@ std::string current_directory() {
 // The visible rows of text memory, for telling which the run wrote.
 std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
   const auto a = machine.adapter();
-  const size_t size = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
-  const size_t start = (a.shown_start_address * 2u) & 0x7FFF;
-  const size_t first = std::min(size, 0x8000 - start);  // text memory wraps at 32 KiB
-  const uint8_t* text = machine.text_memory();
-  std::vector<uint8_t> rows(text + start, text + start + first);
-  rows.insert(rows.end(), text, text + (size - first));
+  std::vector<uint8_t> rows;
+  front::copy_text_cells(machine.text_memory(), a.shown_start_address, size_t(a.rows) * kScreenColumns, rows);
   return rows;
 }
 
