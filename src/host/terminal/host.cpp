@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "host/terminal/screen.h"
+#include "host/write_all.h"
 #include "pc/emu/clock.h"
 
 namespace pigmento::terminal {
@@ -275,12 +276,7 @@ void TerminalHost::default_palette_loaded(emu::Machine&) { default_palette_loade
 void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   stdout_.append(reinterpret_cast<const char*>(data), count);
   if (sink_ != StdoutSink::kPassThrough) return;
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(STDOUT_FILENO, data + done, count - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
+  host::write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(data), count));
 }
 
 Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {

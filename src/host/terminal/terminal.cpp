@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/host.h"
@@ -37,16 +38,7 @@ constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
-void write_fd(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
-
-void say(const std::string& line) { write_fd(STDERR_FILENO, line + "\n"); }
+void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
 
 const char* term_name() {
   const char* term = std::getenv("TERM");
@@ -157,11 +149,11 @@ int run_terminal(int argc, char** argv) {
     return kStatusBadOption;
   }
   if (options.help) {
-    write_fd(STDOUT_FILENO, help_text());
+    host::write_all(STDOUT_FILENO, help_text());
     return 0;
   }
   if (options.version) {
-    write_fd(STDOUT_FILENO, version_text());
+    host::write_all(STDOUT_FILENO, version_text());
     return 0;
   }
 
@@ -268,7 +260,7 @@ int run_terminal(int argc, char** argv) {
   // What the user sees, in order: the program's standard output, the rows
   // it wrote on its screen, its colours, and last the terminal's palette.
   const std::string& out = host.stdout_bytes();
-  if (interactive) write_fd(STDOUT_FILENO, out);
+  if (interactive) host::write_all(STDOUT_FILENO, out);
   const bool reached_terminal = stdout_tty && config.ansi;
   uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
   // A 'T' reset after the last colours handed over (it leaves default-palette
@@ -287,7 +279,7 @@ int run_terminal(int argc, char** argv) {
     RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
     std::string text = screen_rows_text(source, first, last, colour);
     if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
-    write_fd(STDERR_FILENO, text);
+    host::write_all(STDERR_FILENO, text);
     if (!interactive) {
       RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
                  config.disk};
