@@ -83,6 +83,7 @@ set(PIGMENTO_EMU_FILES
 
 # The front end every host adapts (src/front).
 set(PIGMENTO_FRONT_FILES
+  front/command_tail.cpp
   front/keyboard.cpp
   front/monitor.cpp
 )

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "front/command_tail.h"
 #include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
@@ -159,13 +160,13 @@ int run_terminal(int argc, char** argv) {
 
   if (options.reapply) return reapply(options);
 
-  std::string tail_error;
-  const std::string tail = command_tail(options.parameters, &tail_error);
-  if (!tail_error.empty()) {
-    say("pigmento: " + tail_error);
-    return kStatusBadOption;
+  const front::CommandTail command = front::command_tail(options.parameters);
+  if (command.refused()) {
+    say("pigmento: " + command.error);
+    return front::kRefusedTailStatus;
   }
-  const bool interactive = !tail_has_parameters(tail);
+  const std::string& tail = command.bytes;
+  const bool interactive = !front::tail_has_parameters(tail);
   const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
   const bool stdin_tty = isatty(STDIN_FILENO) == 1;
   const bool stderr_tty = isatty(STDERR_FILENO) == 1;
