@@ -7,7 +7,6 @@ namespace pigmento::front {
 namespace {
 
 constexpr uint8_t kCursorOffBit = 0x20;  // CRTC cursor start, bit 5
-constexpr uint8_t kPointerMask = 0x77;   // the mouse driver's text pointer: attribute XOR 77h
 constexpr int kDriverUnitsPerCell = 8;
 
 }  // namespace
@@ -64,24 +63,6 @@ AttributeColours::AttributeColours(const MonitorSource& s) {
   // In the colour text modes the palette register's 6 bits select the DAC
   // entry directly (colour select 0).
   for (int i = 0; i < 16; ++i) c[i] = dac_colour(s.dac, uint8_t(s.palette[i] & 0x3F));
-}
-
-MonitorCell monitor_cell(const MonitorSource& s, const AttributeColours& colours, int row, int column,
-                         bool blink_visible) {
-  const size_t at = text_offset(uint32_t(s.start_address) + uint32_t(row * kScreenColumns + column));
-  MonitorCell cell;
-  cell.character = s.text_memory[at];
-  uint8_t attr = s.text_memory[at + 1];
-  if (row == s.pointer_row && column == s.pointer_column) attr ^= kPointerMask;
-  int fg = attr & 15;
-  int bg = attr >> 4;
-  if (s.blink) {
-    cell.hidden = (bg & 8) != 0 && !blink_visible;
-    bg &= 7;
-  }
-  cell.bg = colours.c[bg];
-  cell.fg = cell.hidden ? cell.bg : colours.c[fg];
-  return cell;
 }
 
 MonitorCursor monitor_cursor(const MonitorSource& s) {

@@ -81,8 +81,24 @@ struct MonitorCell {
 // The cell at `column` of character row `row` of the picture, row 0 being
 // the one at the display start. `blink_visible`: the blink phase
 // (emu::blink_visible of the frames).
-MonitorCell monitor_cell(const MonitorSource& s, const AttributeColours& colours, int row, int column,
-                         bool blink_visible);
+// (Inline: hosts call it for every cell of every frame.)
+inline MonitorCell monitor_cell(const MonitorSource& s, const AttributeColours& colours, int row, int column,
+                         bool blink_visible) {
+  const size_t at = text_offset(uint32_t(s.start_address) + uint32_t(row * kScreenColumns + column));
+  MonitorCell cell;
+  cell.character = s.text_memory[at];
+  uint8_t attr = s.text_memory[at + 1];
+  if (row == s.pointer_row && column == s.pointer_column) attr ^= 0x77;  // the mouse driver's text pointer
+  int fg = attr & 15;
+  int bg = attr >> 4;
+  if (s.blink) {
+    cell.hidden = (bg & 8) != 0 && !blink_visible;
+    bg &= 7;
+  }
+  cell.bg = colours.c[bg];
+  cell.fg = cell.hidden ? cell.bg : colours.c[fg];
+  return cell;
+}
 
 // The character rows that the preset row scan moves the picture by, for a
 // host that can only show whole cells: rounded to the nearest, so that a

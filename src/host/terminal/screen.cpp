@@ -23,11 +23,10 @@ CursorStyle cursor_style(const front::MonitorCursor& cursor, int char_height) {
 namespace {
 
 // The terminal cell that shows screen cell (row, column): row `row` of the
-// picture moved by the smooth scroll's whole rows.
-Cell screen_cell(const MonitorSource& source, const front::AttributeColours& colours, int row, int column,
-                 bool blink_visible) {
-  const front::MonitorCell m =
-      front::monitor_cell(source, colours, row + front::whole_row_shift(source), column, blink_visible);
+// picture moved by `shift`, the smooth scroll's whole rows.
+Cell screen_cell(const MonitorSource& source, const front::AttributeColours& colours, int shift, int row,
+                 int column, bool blink_visible) {
+  const front::MonitorCell m = front::monitor_cell(source, colours, row + shift, column, blink_visible);
   return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg};
 }
 
@@ -65,10 +64,11 @@ Frame build_frame(const MonitorSource& source, int terminal_columns, int termina
   for (Cell& cell : frame.cells) cell = {U' ', border, border};
 
   const front::AttributeColours colours(source);
+  const int shift = front::whole_row_shift(source);
   const Placement at = place_screen(source.rows, terminal_columns, terminal_rows);
   for (int row = 0; row < source.rows && at.top + row < terminal_rows; ++row)
     for (int column = 0; column < kScreenColumns && at.left + column < terminal_columns; ++column)
-      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
+      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, shift, row, column, blink_visible);
   place_cursor(source, at, frame);
   return frame;
 }
@@ -135,10 +135,11 @@ void update_frame(const MonitorSource& source, bool blink_visible, const std::ve
   const Placement at = place_screen(source.rows, frame.width, frame.height);
   if (!front::blanked(source)) {
     const front::AttributeColours colours(source);
+    const int shift = front::whole_row_shift(source);
     for (int cell : cells) {
       const int row = cell / kScreenColumns, column = cell % kScreenColumns;
       if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
-      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
+      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, shift, row, column, blink_visible);
       (*rows)[size_t(at.top + row)] = true;
     }
   }
