@@ -54,11 +54,40 @@ constexpr NamedKeyCode kNamedKeys[] = {
     {Key::F11, kNoModifier, 0x8500},   {Key::F12, kNoModifier, 0x8600},
 };
 
+struct KeyName {
+  std::string_view name;
+  Key key;
+};
+constexpr KeyName kKeyNames[] = {
+    {"Enter", Key::Enter}, {"Esc", Key::Esc},   {"Tab", Key::Tab},   {"Backspace", Key::Backspace},
+    {"Space", Key::Space}, {"Up", Key::Up},     {"Down", Key::Down}, {"Left", Key::Left},
+    {"Right", Key::Right}, {"Home", Key::Home}, {"End", Key::End},   {"PgUp", Key::PgUp},
+    {"PgDn", Key::PgDn},   {"Ins", Key::Ins},   {"Del", Key::Del},   {"F1", Key::F1},
+    {"F2", Key::F2},       {"F3", Key::F3},     {"F4", Key::F4},     {"F5", Key::F5},
+    {"F6", Key::F6},       {"F7", Key::F7},     {"F8", Key::F8},     {"F9", Key::F9},
+    {"F10", Key::F10},     {"F11", Key::F11},   {"F12", Key::F12},
+};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 PcKey pair(uint8_t scan, uint8_t character) { return {uint16_t(scan << 8 | character)}; }
 
 }  // namespace
+
+std::optional<Key> key_named(std::string_view name) {
+  for (const KeyName& k : kKeyNames)
+    if (same_ignoring_case(k.name, name)) return k.key;
+  return std::nullopt;
+}
 
 std::optional<PcKey> named_key(Key key, unsigned modifiers) {
   for (const NamedKeyCode& k : kNamedKeys)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace pigmento::front {
 
@@ -24,6 +25,12 @@ enum class Key : uint8_t {
   Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+
+// A named key by the name on its keycap, as the keyboard BIOS's words call
+// it: "Enter", "Esc", "Tab", "Backspace", "Space", "Up", "Down", "Left",
+// "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1".."F12"; case
+// does not matter. Nothing for another name.
+std::optional<Key> key_named(std::string_view name);
 
 // Modifiers held with a key, as a set of bits.
 enum Modifier : unsigned { kNoModifier = 0, kShift = 1, kCtrl = 2, kAlt = 4 };

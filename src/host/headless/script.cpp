@@ -16,24 +16,8 @@ namespace {
 // A word of the script in a message: a script may hold any bytes.
 std::string quoted(const std::string& word) { return "\"" + emu::message_text(word) + "\""; }
 
-using front::Key;
-
-// The script's names of the PC's named keys; a name may carry the prefixes
-// Shift-, Ctrl- and Alt- (any case), which front::named_key takes or refuses.
-struct KeyName {
-  const char* name;
-  Key key;
-};
-constexpr KeyName kKeyNames[] = {
-    {"Enter", Key::Enter}, {"Esc", Key::Esc},   {"Tab", Key::Tab},   {"Backspace", Key::Backspace},
-    {"Space", Key::Space}, {"Up", Key::Up},     {"Down", Key::Down}, {"Left", Key::Left},
-    {"Right", Key::Right}, {"Home", Key::Home}, {"End", Key::End},   {"PgUp", Key::PgUp},
-    {"PgDn", Key::PgDn},   {"Ins", Key::Ins},   {"Del", Key::Del},   {"F1", Key::F1},
-    {"F2", Key::F2},       {"F3", Key::F3},     {"F4", Key::F4},     {"F5", Key::F5},
-    {"F6", Key::F6},       {"F7", Key::F7},     {"F8", Key::F8},     {"F9", Key::F9},
-    {"F10", Key::F10},     {"F11", Key::F11},   {"F12", Key::F12},
-};
-
+// A key name may carry the prefixes Shift-, Ctrl- and Alt- (any case),
+// which front::named_key takes or refuses.
 struct Prefix {
   const char* text;
   front::Modifier modifier;
@@ -69,9 +53,8 @@ std::optional<uint16_t> modified_key(std::string name) {
   std::optional<front::PcKey> key;
   if (name.size() == 1) {
     key = front::modified_letter(name[0], modifiers);
-  } else {
-    for (const KeyName& k : kKeyNames)
-      if (equal_ignoring_case(name, k.name)) key = front::named_key(k.key, modifiers);
+  } else if (const auto named = front::key_named(name)) {
+    key = front::named_key(*named, modifiers);
   }
   if (!key) return std::nullopt;
   return key->code;

@@ -6,19 +6,13 @@ namespace {
 
 using front::Key;
 
-// libtickit's names of the PC's named keys.
-struct KeyName {
-  std::string_view name;
-  Key key;
+// libtickit's names where they are not the keycaps' (front::key_named).
+struct LongName {
+  std::string_view name, keycap;
 };
-constexpr KeyName kKeyNames[] = {
-    {"Enter", Key::Enter},   {"KPEnter", Key::Enter},  {"Escape", Key::Esc},   {"Tab", Key::Tab},
-    {"Backspace", Key::Backspace}, {"Space", Key::Space}, {"Up", Key::Up},     {"Down", Key::Down},
-    {"Left", Key::Left},     {"Right", Key::Right},    {"Home", Key::Home},    {"End", Key::End},
-    {"PageUp", Key::PgUp},   {"PageDown", Key::PgDn},  {"Insert", Key::Ins},   {"Delete", Key::Del},
-    {"F1", Key::F1},         {"F2", Key::F2},          {"F3", Key::F3},        {"F4", Key::F4},
-    {"F5", Key::F5},         {"F6", Key::F6},          {"F7", Key::F7},        {"F8", Key::F8},
-    {"F9", Key::F9},         {"F10", Key::F10},        {"F11", Key::F11},      {"F12", Key::F12},
+constexpr LongName kLongNames[] = {
+    {"Escape", "Esc"}, {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"Insert", "Ins"},
+    {"Delete", "Del"}, {"KPEnter", "Enter"},
 };
 
 // What a terminal sends that the PC has no key for, read as the key the
@@ -56,9 +50,11 @@ std::optional<PcKey> pc_key_for_name(std::string_view name) {
     name.remove_prefix(2);
   }
   if (name.size() == 1) return front::modified_letter(name[0], modifiers);
-  for (const KeyName& k : kKeyNames)
-    if (k.name == name) return front::named_key(k.key, modifiers);
-  return std::nullopt;
+  for (const LongName& n : kLongNames)
+    if (n.name == name) name = n.keycap;
+  const auto key = front::key_named(name);
+  if (!key) return std::nullopt;
+  return front::named_key(*key, modifiers);
 }
 
 std::optional<PcKey> pc_key_for_meta(char c) {
