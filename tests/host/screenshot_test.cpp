@@ -3,7 +3,6 @@
 // address and preset row scan, the mouse pointer, the border in the
 // overscan colour.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -14,32 +13,19 @@
 
 #include "host/headless/font.h"
 #include "host/headless/session.h"
+#include "support/png_picture.h"
 
 namespace pigmento::headless {
 namespace {
 
 constexpr int kBorder = 16;
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::array<uint8_t, 3> at(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
+using Image = pigmento::test::Picture;
 
 Image read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  Image out;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) << image.message;
-  return out;
+  Image image = pigmento::test::read_png(path);
+  EXPECT_GT(image.width, 0) << path << " is a PNG";
+  return image;
 }
 
 // 6-bit DAC component as the picture's 8 bits.

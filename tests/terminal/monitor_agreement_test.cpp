@@ -2,7 +2,6 @@
 // a run with the mouse over the chart, every cell of the PNG shows the
 // colours of the terminal's frame in that cell, the pointer's cell too.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "front/monitor.h"
 #include "host/headless/session.h"
 #include "host/terminal/screen.h"
+#include "support/png_picture.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -21,29 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr int kBorder = 16;  // the screenshot's overscan, in pixels
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  Rgb at(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Picture read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  Picture out;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) << image.message;
-  return out;
-}
-
 uint32_t packed(const Rgb& c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+uint32_t packed(const std::array<uint8_t, 3>& c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
 TEST(MonitorAgreement, ThePngShowsWhatTheTerminalDrawsPointerIncluded) {
   // The intro slides away on its own; then the pointer rests on the chart.
@@ -64,7 +43,7 @@ TEST(MonitorAgreement, ThePngShowsWhatTheTerminalDrawsPointerIncluded) {
 
   const std::string path = (fs::temp_directory_path() / ("agreement-" + std::to_string(getpid()) + ".png")).string();
   headless::write_screenshot(result.screen, path);
-  const Picture picture = read_png(path);
+  const pigmento::test::Picture picture = pigmento::test::read_png(path);
   fs::remove(path);
   ASSERT_EQ(picture.height, source.rows * source.char_height + 2 * kBorder);
 
