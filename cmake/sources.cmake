@@ -82,6 +82,13 @@ set(PIGMENTO_EMU_FILES
   pc/emu/video_modes.cpp
 )
 
+# The front end every host adapts (src/front).
+set(PIGMENTO_FRONT_FILES
+  front/command_tail.cpp
+  front/keyboard.cpp
+  front/monitor.cpp
+)
+
 # The headless host, everything but main (src/host/headless).
 set(PIGMENTO_HEADLESS_FILES
   host/headless/feeder.cpp

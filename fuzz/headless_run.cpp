@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "front/command_tail.h"
 #include "host/headless/script.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The tail as the PSP holds it: at most 126 bytes, ended by a carriage return.
   if (const size_t cr = tail.find('\r'); cr != std::string::npos) tail.resize(cr);
-  if (tail.size() > MaxCommandTail) tail.resize(MaxCommandTail);
+  if (tail.size() > pigmento::front::kMaxCommandTail) tail.resize(pigmento::front::kMaxCommandTail);
 
   RunInput run;
   run.command_tail = tail;

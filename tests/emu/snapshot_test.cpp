@@ -12,7 +12,7 @@ emu::MachineConfig unusual_config() {
   emu::MachineConfig c;
   c.rows = 50;
   const uint8_t palette[16] = {0, 9, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 1};
-  std::copy(std::begin(palette), std::end(palette), c.palette);
+  std::copy(std::begin(palette), std::end(palette), c.palette.begin());
   c.border = 33;
   c.blink = false;
   c.palette_loading = false;

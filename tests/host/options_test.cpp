@@ -110,7 +110,8 @@ TEST(CommandTail, ParametersJoinedWithSingleBlanksInCodePage437) {
       << "127 bytes do not fit the PSP";
   EXPECT_THROW(command_tail({"\xE2\x82\xAC"}), OptionError) << "€ has no byte";
   EXPECT_THROW(command_tail({"\xFF"}), OptionError) << "not UTF-8";
-  EXPECT_THROW(command_tail({"a\rb"}), OptionError);
+  EXPECT_THROW(command_tail({"a\rb"}), OptionError) << "DOS would end the tail at the carriage return";
+  EXPECT_EQ(command_tail({"a", "b\r"}), "a b\r") << "a settings file's line run by sh";
 }
 
 // Through the command: exit status 2 and a message that names the problem.

@@ -1,8 +1,8 @@
 // The screenshot shows what the monitor would: glyphs of the PC's fonts,
 // palette registers through the DAC, blink in its visible phase, start
-// address and preset row scan, the border in the overscan colour.
+// address and preset row scan, the mouse pointer, the border in the
+// overscan colour.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,32 +13,19 @@
 
 #include "host/headless/font.h"
 #include "host/headless/session.h"
+#include "support/png_picture.h"
 
 namespace pigmento::headless {
 namespace {
 
 constexpr int kBorder = 16;
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::array<uint8_t, 3> at(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
+using Image = pigmento::test::Picture;
 
 Image read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  Image out;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) << image.message;
-  return out;
+  Image image = pigmento::test::read_png(path);
+  EXPECT_GT(image.width, 0) << path << " is a PNG";
+  return image;
 }
 
 // 6-bit DAC component as the picture's 8 bits.
@@ -187,6 +174,21 @@ TEST_F(ScreenshotTest, CursorIsDrawnInItsVisiblePhase) {
   auto [x, y] = in_cell(5, 3, 0, 14);
   EXPECT_EQ(img.at(x, y), dac(10));
   EXPECT_EQ(img.at(x, y - 1), dac(0));
+}
+
+// The mouse driver's text pointer inverts its cell's colours (attribute XOR
+// 77h), in the cell the driver's units name from the display start.
+TEST_F(ScreenshotTest, TheMousePointerInvertsItsCell) {
+  put(5, 3, 0xDF, 0x1E);  // upper half block, yellow on blue
+  s_.pointer = emu::Machine::Pointer{4 * 8, 2 * 8, 0};
+  const Image img = shoot();
+  auto [x, y] = in_cell(5, 3, 0, 0);
+  EXPECT_EQ(img.at(x, y), dac(9)) << "1Eh XOR 77h = 69h: light blue";
+  EXPECT_EQ(img.at(x, y + 15), dac(6)) << "on brown";
+  s_.adapter.shown_start_address = 80;
+  const Image scrolled = shoot();
+  std::tie(x, y) = in_cell(5, 3, 0, 0);
+  EXPECT_EQ(scrolled.at(x, y), dac(7)) << "the pointer stays on the screen's row 3, now a blank in 07h: 70h";
 }
 
 TEST(PcFont, EveryCodePage437GlyphIsDrawn) {

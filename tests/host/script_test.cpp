@@ -25,6 +25,10 @@ constexpr KeyCase kNamedKeys[] = {
     {"Ctrl-End", 0x7500},   {"F1", 0x3B00},         {"F2", 0x3C00},        {"F3", 0x3D00},
     {"F4", 0x3E00},         {"F5", 0x3F00},         {"F6", 0x4000},        {"F7", 0x4100},
     {"F8", 0x4200},         {"F9", 0x4300},         {"F10", 0x4400},
+    // The enhanced keyboard's: F11 and F12, Ctrl with PgUp and PgDn; Ctrl-Enter
+    // is character 0Ah on the Enter key.
+    {"F11", 0x8500},        {"F12", 0x8600},        {"Ctrl-PgUp", 0x8400}, {"Ctrl-PgDn", 0x7600},
+    {"Ctrl-Enter", 0x1C0A},
     // Alt gives the letter's scan code and no character.
     {"Alt-A", 0x1E00}, {"Alt-B", 0x3000}, {"Alt-C", 0x2E00}, {"Alt-D", 0x2000}, {"Alt-E", 0x1200},
     {"Alt-F", 0x2100}, {"Alt-G", 0x2200}, {"Alt-H", 0x2300}, {"Alt-I", 0x1700}, {"Alt-J", 0x2400},
@@ -192,7 +196,8 @@ TEST(ScriptErrors, NameTheFileTheLineAndTheProblem) {
       {"key a b\n", 1, "`key` takes one key name"},
       {"\n\npress Enter\n", 3, "unknown event \"press\""},
       {"key Alt-1\n", 1, "unknown key name"},
-      {"key F11\n", 1, "unknown key name"},
+      {"key F13\n", 1, "unknown key name"},
+      {"key Alt-Up\n", 1, "unknown key name"},  // the keyboard BIOS gives no keystroke for it
       {"key \xE2\x98\xBA\n", 1, "unknown key name"},  // a picture is not a key
       {"text\n", 1, "`text` takes the characters"},
       {"text \xE2\x82\xAC\n", 1, "no code page 437 character"},  // €

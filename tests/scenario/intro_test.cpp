@@ -2,12 +2,13 @@
 // scan line a frame from 400 to 0, the key that ends it, and a run stopped
 // in the middle of it.
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "support/headless_runner.h"
+#include "support/png_picture.h"
 
 namespace {
 
@@ -39,26 +40,8 @@ int frames(const HeadlessRun& run) { return run.report.at("frames").get<int>(); 
 // at time 0, 70 a second).
 HeadlessRun stopped_in_frame(int frame, bool screenshot = false);
 
-// A screenshot's pixels, 3 bytes (RGB) each.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-Picture read_png(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.width = int(image.width);
-  p.height = int(image.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = Picture{};
-  png_image_free(&image);
-  return p;
-}
+using pigmento::test::Picture;
+using pigmento::test::read_png;
 
 HeadlessRun stopped_at(int ms, bool screenshot = false) {
   HeadlessRequest request;
@@ -134,7 +117,7 @@ TEST(IntroScenario, MidwayTheTitlePageWaitsInTheOffscreenArea) {
   const int top = 16 + 416 - line;
   ASSERT_GT(top, 16 + 8);
   ASSERT_LT(top + 8 * 8, 16 + 400);
-  auto yellow = [](const uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] < 120; };
+  auto yellow = [](const std::array<uint8_t, 3>& px) { return px[0] > 200 && px[1] > 200 && px[2] < 120; };
   int yellow_above = 0;
   for (int x = 16 + 2 * 8; x < 16 + 78 * 8; ++x) {
     for (int y = top; y < top + 8; ++y) ASSERT_TRUE(yellow(picture.at(x, y))) << "box top at " << x << "," << y;

@@ -318,6 +318,54 @@ TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
   EXPECT_FALSE(pen.bold);
 }
 
+// The same keys and click in a terminal and in a headless script end alike:
+// F11, F12, Ctrl-PgUp, Ctrl-PgDn and Ctrl-Enter are keys of the one PC
+// keyboard in both hosts (none of them a command: Ctrl-Enter taken for Enter
+// would end the run, Ctrl-PgUp taken for PgUp would step the border twice),
+// PgUp steps the border once, the click picks the same pair.
+TEST_F(PigmentoInTerminal, KeysAndAClickEndAsInTheHeadlessHost) {
+  const std::string keys = "key Home;key F11;key F12;key Ctrl-PgUp;key Ctrl-PgDn;key Ctrl-Enter;key PgUp;";
+  const auto headless_run = [&](const std::string& more) {
+    const std::string report = dir + "/report.json";
+    run_command("cd " + shell_quote(dir) + " && " + shell_quote(PIGMENTO_BINARY) + " --headless --keys " +
+                shell_quote("wait 6000;key Home;wait 200;" + keys + "click left 21 10;wait 300" + more) +
+                " --report " + shell_quote(report) + " > /dev/null");
+    return nlohmann::json::parse(read_file(report));
+  };
+  const nlohmann::json shown = headless_run(""), headless = headless_run(";key Enter");
+  ASSERT_EQ(shown["end"], "waiting");
+  ASSERT_EQ(headless["end"], "exit");
+  ASSERT_EQ(headless["exit_status"], 0);
+  std::string code;
+  for (const auto& row : shown["screen"]) {
+    const std::string text = row.get<std::string>();
+    const size_t at = text.find("Code = ");
+    if (at != std::string::npos) code = text.substr(at, 9);
+  }
+  ASSERT_EQ(code.size(), 9u) << "the headless screen names the pair";
+
+  TmuxSession t(kColumns, kRows, script({"$P"}));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();
+  t.keys("Home");
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return t.capture().find("Code = AA") != std::string::npos; }, 10))
+      << t.capture();
+  // As a terminal sends them: F11 and F12, Ctrl with PgUp and PgDn in
+  // xterm's form, Ctrl-Enter in the CSI u form.
+  t.bytes("\x1b[23~\x1b[24~\x1b[5;5~\x1b[6;5~\x1b[13;5u");
+  t.keys("PgUp");
+  // Column 21, row 10 of the chart, 10 columns and 5 rows into the pane.
+  t.bytes("\x1b[<0;31;15M\x1b[<0;31;15m");
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return t.capture().find(code) != std::string::npos; }, 10))
+      << code << "\n" << t.capture();
+  EXPECT_TRUE(statuses().empty()) << "the run goes on";
+  t.keys("Enter");
+  ASSERT_TRUE(wait_statuses(1));
+  EXPECT_EQ(statuses(), std::vector<int>{0});
+  // What the run left in the adapter, kept for the next run.
+  EXPECT_EQ(machine()["border"], headless["adapter"]["border"]);
+  EXPECT_EQ(machine()["palette"], headless["adapter"]["palette"]);
+}
+
 TEST_F(PigmentoInTerminal, AResizeRedrawsCentred) {
   TmuxSession t(kColumns, kRows, script({"$P"}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_shown(t, kColumns, kRows); })) << t.capture();

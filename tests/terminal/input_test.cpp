@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/script.h"
 #include "host/terminal/input.h"
 #include "host/terminal/keys.h"
 
@@ -79,6 +80,11 @@ const KeyCase kKeyCases[] = {
     {"F8", VTermKey(VTERM_KEY_FUNCTION(8)), 0, kNone, 0x4200},
     {"F9", VTermKey(VTERM_KEY_FUNCTION(9)), 0, kNone, 0x4300},
     {"F10", VTermKey(VTERM_KEY_FUNCTION(10)), 0, kNone, 0x4400},
+    {"F11", VTermKey(VTERM_KEY_FUNCTION(11)), 0, kNone, 0x8500},
+    {"F12", VTermKey(VTERM_KEY_FUNCTION(12)), 0, kNone, 0x8600},
+    {"Ctrl-PgUp", VTERM_KEY_PAGEUP, 0, kCtrl, 0x8400},
+    {"Ctrl-PgDn", VTERM_KEY_PAGEDOWN, 0, kCtrl, 0x7600},
+    {"Ctrl-Enter", VTERM_KEY_ENTER, 0, kCtrl, 0x1C0A},
     {"a", VTERM_KEY_NONE, 'a', kNone, 0x1E61},
     {"Q", VTERM_KEY_NONE, 'Q', kNone, 0x1051},
     {"7", VTERM_KEY_NONE, '7', kNone, 0x0837},
@@ -88,9 +94,12 @@ const KeyCase kKeyCases[] = {
     {"\"", VTERM_KEY_NONE, '"', kNone, 0x2822},
 };
 
-TEST(KeyDecoder, EveryNamedKeyGivesItsPcKeystroke) {
+// Every key as a terminal sends it gives the keystroke the headless host's
+// script gives for the same key's name: both translate onto one keyboard.
+TEST(KeyDecoder, EveryNamedKeyGivesItsPcKeystrokeAsTheScriptDoes) {
   InputDecoder decoder("xterm-256color");
   for (const KeyCase& c : kKeyCases) {
+    EXPECT_EQ(headless::key_by_name(c.name), c.pc) << c.name << " in a script";
     std::string bytes = terminal_bytes(c.key, c.ch, c.mod);
     auto events = decode(decoder, bytes);
     ASSERT_EQ(events.size(), 1u) << c.name << " sent as " << ::testing::PrintToString(bytes);
@@ -102,7 +111,7 @@ TEST(KeyDecoder, EveryNamedKeyGivesItsPcKeystroke) {
 TEST(KeyDecoder, AltAndCtrlLettersGiveTheLettersScanCodes) {
   InputDecoder decoder("xterm-256color");
   for (char letter = 'a'; letter <= 'z'; ++letter) {
-    uint16_t scan = uint16_t(letter_scan_code(letter) << 8);
+    uint16_t scan = uint16_t(front::letter_scan_code(letter) << 8);
     auto alt = decode(decoder, terminal_bytes(VTERM_KEY_NONE, uint32_t(letter), kAlt));
     ASSERT_EQ(alt.size(), 1u) << "Alt-" << letter;
     EXPECT_EQ(alt[0].key.code, scan) << "Alt-" << letter << " is character 0 with the letter's scan code";
@@ -113,8 +122,8 @@ TEST(KeyDecoder, AltAndCtrlLettersGiveTheLettersScanCodes) {
     ASSERT_EQ(ctrl.size(), 1u) << "Ctrl-" << letter;
     EXPECT_EQ(ctrl[0].key.code, scan | uint16_t(letter - 'a' + 1)) << "Ctrl-" << letter;
   }
-  EXPECT_EQ(letter_scan_code('a'), 0x1E);
-  EXPECT_EQ(letter_scan_code('Z'), 0x2C);
+  EXPECT_EQ(front::letter_scan_code('a'), 0x1E);
+  EXPECT_EQ(front::letter_scan_code('Z'), 0x2C);
 }
 
 TEST(KeyDecoder, CtrlBackslashIsCtrlBreak) {
@@ -132,6 +141,16 @@ TEST(KeyDecoder, TypedCharactersOutsideAsciiComeInCodePage437) {
   EXPECT_EQ(events[0].key.code, 0x0082);
   EXPECT_EQ(events[1].key.code, 0x009C);
   EXPECT_TRUE(decode(decoder, "\xe2\x82\xac").empty()) << "the euro sign is not in code page 437";
+  // The pictures of the control bytes type those bytes, as the script's
+  // `text` does: with Alt on the keypad, scan code 0.
+  events = decode(decoder, "\xe2\x98\xba\xe2\x8c\x82");  // ☺ ⌂
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].key.code, 0x0001);
+  EXPECT_EQ(events[1].key.code, 0x007F);
+  const auto typed = headless::parse_inline_script("text \xe2\x98\xba\xe2\x8c\x82");
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_EQ(typed[0].key, 0x0001);
+  EXPECT_EQ(typed[1].key, 0x007F);
 }
 
 TEST(KeyDecoder, ALoneEscWaitsForTheRestOfASequence) {

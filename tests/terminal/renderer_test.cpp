@@ -20,14 +20,15 @@ struct FakeScreen {
   std::vector<uint8_t> text = std::vector<uint8_t>(32768);
   uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   std::vector<uint8_t> dac = std::vector<uint8_t>(768);
-  ScreenSource source;
+  front::MonitorSource source;
 
   explicit FakeScreen(std::mt19937& rng) {
     for (auto& b : text) b = uint8_t(rng());
     for (auto& v : dac) v = uint8_t(rng() % 64);
     source.rows = 50;
     source.char_height = 8;
-    source.cursor_shape = 0x0607;
+    source.cursor_start = 0x06;
+    source.cursor_end = 0x07;
     link();
   }
   void link() {
@@ -90,11 +91,13 @@ void mutate(FakeScreen& s, std::mt19937& rng) {
     case 3: s.source.start_address = uint16_t((s.source.start_address + 80 * (1 + rng() % 3)) % 4000); break;
     case 4: s.palette[rng() % 16] = uint8_t(rng() % 64); break;
     case 5: s.source.blink = !s.source.blink; break;
-    case 6:
-      s.source.cursor_column = int(1 + rng() % 80);
-      s.source.cursor_row = int(1 + rng() % 50);
-      s.source.cursor_shape = (rng() % 3 == 0) ? 0x2000 : (rng() % 2 ? 0x0007 : 0x0607);
+    case 6: {
+      s.source.cursor_location = uint16_t(rng() % 16384);
+      const uint16_t shape = (rng() % 3 == 0) ? 0x2000 : (rng() % 2 ? 0x0007 : 0x0607);
+      s.source.cursor_start = uint8_t(shape >> 8);
+      s.source.cursor_end = uint8_t(shape);
       break;
+    }
     case 7: s.source.border = uint8_t(rng() % 64); break;
   }
 }
@@ -344,16 +347,63 @@ TEST_F(ScreenModel, CursorShapes) {
       {0x1011, 16, false, {}}, // below the character
   };
   for (const Case& c : cases) {
-    CursorStyle style{};
-    EXPECT_EQ(cursor_shown(c.shape, c.char_height, &style), c.shown) << std::hex << c.shape;
-    if (c.shown) { EXPECT_EQ(style, c.style) << std::hex << c.shape; }
+    screen->source.cursor_start = uint8_t(c.shape >> 8);
+    screen->source.cursor_end = uint8_t(c.shape);
+    screen->source.char_height = c.char_height;
+    const front::MonitorCursor cursor = front::monitor_cursor(screen->source);
+    EXPECT_EQ(cursor.shown, c.shown) << std::hex << c.shape;
+    if (c.shown) { EXPECT_EQ(cursor_style(cursor, c.char_height), c.style) << std::hex << c.shape; }
   }
-  screen->source.cursor_column = 3;
-  screen->source.cursor_row = 4;
+  screen->source.cursor_start = 0x06;
+  screen->source.cursor_end = 0x07;
+  screen->source.char_height = 8;
+  screen->source.cursor_location = 3 * 80 + 2;
   Frame f = build_frame(screen->source, 100, 50, true);
   EXPECT_TRUE(f.cursor.visible);
   EXPECT_EQ(f.cursor.row, 3);
   EXPECT_EQ(f.cursor.column, 12);
+  // The controller's location counts from the start of text memory; the
+  // monitor shows it where that cell is from the display start.
+  screen->source.start_address = 80 * 2;
+  f = build_frame(screen->source, 100, 50, true);
+  EXPECT_EQ(f.cursor.row, 1);
+  screen->source.start_address = 80 * 4;
+  EXPECT_FALSE(build_frame(screen->source, 100, 50, true).cursor.visible) << "above the display start";
+}
+
+TEST_F(ScreenModel, ThePaletteGivenToTheCpuBlanksTheScreen) {
+  screen->source.palette_source = false;
+  screen->source.border = 40;
+  Frame f = build_frame(screen->source, 90, 52, true);
+  for (const Cell& c : f.cells) ASSERT_EQ(c, (Cell{U' ', {}, {}}));
+  EXPECT_FALSE(f.cursor.visible);
+}
+
+// A terminal shows whole rows: the preset row scan moves the text by the
+// nearest whole row, the cursor and the pointer with it.
+TEST_F(ScreenModel, ASmoothScrollShowsTheNearestWholeRow) {
+  screen->source.char_height = 8;
+  screen->source.start_address = 80 * 10;
+  put(4, 0, 'A', 0x07, 80 * 10);
+  put(4, 1, 'B', 0x07, 80 * 10);
+  screen->source.cursor_location = 80 * 12 + 4;
+  screen->source.pointer_column = 9;
+  screen->source.pointer_row = 2;
+  struct Case {
+    uint8_t preset;
+    char32_t top;
+    int cursor_row;
+  } const kCases[] = {{0, U'A', 2}, {3, U'A', 2}, {4, U'B', 1}, {7, U'B', 1}, {12, U'\0', 0}};
+  for (const Case& c : kCases) {
+    screen->source.preset_row_scan = c.preset;
+    const Frame f = build_frame(screen->source, 80, 50, true);
+    if (c.top != U'\0') { EXPECT_EQ(f.at(0, 4).glyph, c.top) << "preset " << int(c.preset); }
+    EXPECT_EQ(f.cursor.row, c.cursor_row) << "preset " << int(c.preset);
+    const int pointer_row = 2 - (c.preset + 4) / 8;
+    const Cell plain = build_frame(
+        [&] { auto s = screen->source; s.pointer_row = -1; return s; }(), 80, 50, true).at(pointer_row, 9);
+    EXPECT_NE(f.at(pointer_row, 9), plain) << "the pointer moves with the text; preset " << int(c.preset);
+  }
 }
 
 TEST(Colours256, NearestIndexIsTheClosestOfCubeAndGreys) {

@@ -130,19 +130,30 @@ TEST_F(ScriptBehaviour, ARefusedParameterIsNamedOnStandardError) {
   EXPECT_EQ(seen.find("invalid parameter"), std::string::npos) << seen;
 }
 
-// The same parameter ends alike in the terminal and headless: both hosts map
-// it to code page 437 with the one table and the one strict UTF-8 decoder.
+// The same parameter ends alike in the terminal and headless: both build the
+// tail with the one front end (front/command_tail.h). Control bytes are the
+// separators the program takes them for, a carriage return only at the end;
+// what a host refuses it refuses with
+// status 2 and the same escaped line on standard error. (A NUL cannot be
+// passed to a command; the front end's own test has it.)
 TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
   struct {
-    const char* parameter;
+    std::string parameter;
     int status;
     const char* why;
-  } cases[] = {
+  } const cases[] = {
       {"X\u263a", 1, "the smiling face is 01h, a separator: X alone is refused by the program"},
       {"R05\u263a", 0, "R05 and a separator"},
       {"X\u2302", 1, "the house is 7Fh: the program refuses the word X and 7Fh"},
+      {"R05\r", 0, "a carriage return (a settings file's line run by sh) separates"},
+      {"R05\rX", 2, "but not before more: DOS would end the tail there"},
+      {"R05\nR06", 0, "a line feed separates"},
+      {"R05\x1b", 0, "so does Esc"},
+      {"\u00e9", 1, "e acute is 82h, one character: too short"},
       {"R05\xc1\x81", 2, "an overlong A is no character: the host refuses it"},
       {"R05\u20ac", 2, "the euro sign has no byte"},
+      {"\x1b[2J\r\u20ac", 2, "refused, its control bytes escaped in the message"},
+      {std::string(127, 'R'), 2, "longer than DOS takes"},
   };
   for (const auto& c : cases) {
     const Ran terminal = run({c.parameter});
@@ -150,6 +161,13 @@ TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
     const Ran headless = run({"--headless", "--", c.parameter});
     EXPECT_EQ(headless.status, c.status) << "headless: " << c.why << "\n" << headless.err;
     EXPECT_EQ(headless.out, terminal.out) << c.why;
+    if (c.status == 2) {
+      // The program never ran: the host's line is all there is.
+      EXPECT_EQ(headless.err, terminal.err) << c.why;
+      EXPECT_EQ(terminal.err.rfind("pigmento: ", 0), 0u) << terminal.err;
+      EXPECT_EQ(terminal.err.find_first_of("\x1b\r"), std::string::npos) << c.why << ": " << terminal.err;
+      EXPECT_EQ(terminal.out, "") << c.why;
+    }
   }
 }
 

@@ -569,23 +569,5 @@ TEST(HostOptions, HostOptionsComeFirstAndTheRestIsTheProgramsOwn) {
   }
 }
 
-TEST(HostOptions, TheCommandTailIsCodePage437AndFitsDos) {
-  std::string error;
-  EXPECT_EQ(command_tail({"R5", "$T\xc3\x89ST.BAT"}, &error), "R5 $T\x90ST.BAT");
-  EXPECT_EQ(error, "");
-  command_tail({"$\xe2\x82\xac.BAT"}, &error);  // the euro sign
-  EXPECT_NE(error, "");
-  error.clear();
-  command_tail({std::string(127, 'A')}, &error);
-  EXPECT_NE(error.find("126"), std::string::npos) << error;
-  // A settings file's line run by sh: the last word ends in a carriage
-  // return, which the program takes for a separator.
-  error.clear();
-  EXPECT_EQ(command_tail({"R05", "P000\r"}, &error), "R05 P000\r");
-  EXPECT_TRUE(tail_has_parameters("R05 P000\r"));
-  EXPECT_FALSE(tail_has_parameters(" \r"));
-  EXPECT_FALSE(tail_has_parameters(""));
-}
-
 }  // namespace
 }  // namespace pigmento::terminal

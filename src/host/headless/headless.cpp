@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup/program.h"
+#include "front/command_tail.h"
+#include "front/monitor.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
@@ -112,22 +114,9 @@ Options parse_options(const std::vector<std::string>& args) {
 }
 
 std::string command_tail(const std::vector<std::string>& parameters) {
-  std::string tail;
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    if (i > 0) tail.push_back(' ');
-    const std::string& p = parameters[i];
-    for (size_t pos = 0; pos < p.size();) {
-      const int32_t cp = emu::next_utf8(p, pos);
-      const int byte = cp < 0 ? -1 : emu::unicode_to_cp437(char32_t(cp));
-      if (byte < 0) throw OptionError("parameter \"" + emu::message_text(p) + "\" has a character outside code page 437");
-      if (byte == 0x0D) throw OptionError("parameter " + std::to_string(i + 1) + " holds a carriage return, which ends a DOS command tail");
-      tail.push_back(char(byte));
-    }
-  }
-  if (tail.size() > MaxCommandTail)
-    throw OptionError("the command tail is " + std::to_string(tail.size()) + " characters long; DOS takes at most " +
-                      std::to_string(MaxCommandTail));
-  return tail;
+  front::CommandTail tail = front::command_tail(parameters);
+  if (tail.refused()) throw OptionError(tail.error);
+  return std::move(tail.bytes);
 }
 
 RunResult run_program(const RunInput& input) {
@@ -161,8 +150,9 @@ RunResult run_program(const RunInput& input) {
   result.frames = machine.frames();
   result.screen.adapter = machine.adapter();
   std::copy(machine.dac(), machine.dac() + 768, result.screen.dac.begin());
-  result.screen.text.assign(machine.text_memory(), machine.text_memory() + 32768);
+  result.screen.text.assign(machine.text_memory(), machine.text_memory() + front::kTextMemoryBytes);
   result.screen.cursor = machine.cursor();
+  result.screen.pointer = front::shown_pointer(machine);
   result.tones = machine.tones();
   result.stdout_bytes = machine.stdout_bytes();
   result.snapshot = machine.snapshot();

@@ -1,8 +1,9 @@
 // The report: what the PC holds at the end of a run, as JSON.
 #include <nlohmann/json.hpp>
 
-#include "pc/emu/cp437.h"
+#include "front/monitor.h"
 #include "host/headless/session.h"
+#include "pc/emu/cp437.h"
 #include "pc/emu/machine_file.h"
 
 namespace pigmento::headless {
@@ -11,22 +12,21 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kColumns = 80;
-constexpr size_t kRowBytes = kColumns * 2;
-constexpr size_t kOffscreenOffset = 8000;
+using front::kScreenColumns;
+constexpr uint32_t kOffscreenCell = 8000 / 2;  // the report's offset 8000
 constexpr int kOffscreenRows = 50;
 
-// Rows of text memory from `offset` as characters and as attribute hex.
-void text_rows(const std::vector<uint8_t>& text, size_t offset, int rows, Json& chars, Json& attrs) {
+// Rows of text memory from cell `first` as characters and as attribute hex.
+void text_rows(const std::vector<uint8_t>& text, uint32_t first, int rows, Json& chars, Json& attrs) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   chars = Json::array();
   attrs = Json::array();
   for (int r = 0; r < rows; ++r) {
     std::string line, hex;
-    for (int c = 0; c < kColumns; ++c) {
-      const size_t at = (offset + size_t(r) * kRowBytes + size_t(c) * 2) % text.size();
+    for (int c = 0; c < kScreenColumns; ++c) {
+      const size_t at = front::text_offset(first + uint32_t(r * kScreenColumns + c));
       emu::append_utf8(line, emu::cp437_unicode(text[at]));
-      const uint8_t attribute = text[(at + 1) % text.size()];
+      const uint8_t attribute = text[at + 1];
       hex.push_back(kHex[attribute >> 4]);
       hex.push_back(kHex[attribute & 15]);
     }
@@ -84,7 +84,7 @@ nlohmann::ordered_json make_report(const RunResult& r) {
 
   Json screen, attributes, offscreen, offscreen_attributes;
   text_rows(r.screen.text, 0, a.rows >= 1 && a.rows <= 50 ? a.rows : 25, screen, attributes);
-  text_rows(r.screen.text, kOffscreenOffset, kOffscreenRows, offscreen, offscreen_attributes);
+  text_rows(r.screen.text, kOffscreenCell, kOffscreenRows, offscreen, offscreen_attributes);
   report["screen"] = std::move(screen);
   report["attributes"] = std::move(attributes);
   report["offscreen"] = std::move(offscreen);

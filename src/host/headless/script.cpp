@@ -1,10 +1,11 @@
-// The input script language: events, key names and the US PC keyboard's
-// character and scan code for each.
+// The input script language: events, and key names translated onto the PC's
+// keyboard (front/keyboard.h), which gives their character and scan code.
 #include "host/headless/script.h"
 
 #include <cctype>
 #include <cstring>
 
+#include "front/keyboard.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/message_text.h"
 
@@ -15,46 +16,13 @@ namespace {
 // A word of the script in a message: a script may hold any bytes.
 std::string quoted(const std::string& word) { return "\"" + emu::message_text(word) + "\""; }
 
-// Scan codes of the US keyboard's typing keys, by unshifted and shifted
-// character (set 1, as the keyboard BIOS reports them).
-struct TypingKey {
-  uint8_t scan;
-  char plain, shifted;
+// A key name may carry the prefixes Shift-, Ctrl- and Alt- (any case),
+// which front::named_key takes or refuses.
+struct Prefix {
+  const char* text;
+  front::Modifier modifier;
 };
-constexpr TypingKey kTypingKeys[] = {
-    {0x29, '`', '~'},  {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'},  {0x05, '4', '$'},
-    {0x06, '5', '%'},  {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'},  {0x0A, '9', '('},
-    {0x0B, '0', ')'},  {0x0C, '-', '_'},  {0x0D, '=', '+'},  {0x10, 'q', 'Q'},  {0x11, 'w', 'W'},
-    {0x12, 'e', 'E'},  {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'},  {0x16, 'u', 'U'},
-    {0x17, 'i', 'I'},  {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '[', '{'},  {0x1B, ']', '}'},
-    {0x2B, '\\', '|'}, {0x1E, 'a', 'A'},  {0x1F, 's', 'S'},  {0x20, 'd', 'D'},  {0x21, 'f', 'F'},
-    {0x22, 'g', 'G'},  {0x23, 'h', 'H'},  {0x24, 'j', 'J'},  {0x25, 'k', 'K'},  {0x26, 'l', 'L'},
-    {0x27, ';', ':'},  {0x28, '\'', '"'}, {0x2C, 'z', 'Z'},  {0x2D, 'x', 'X'},  {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'},  {0x32, 'm', 'M'},  {0x33, ',', '<'},
-    {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
-};
-
-uint8_t letter_scan(char upper) {
-  for (const TypingKey& k : kTypingKeys)
-    if (k.shifted == upper) return k.scan;
-  return 0;
-}
-
-// The named keys: scan code x 256 + character.
-struct NamedKey {
-  const char* name;
-  uint16_t key;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 0x1C0D},      {"Esc", 0x011B},        {"Tab", 0x0F09},       {"Shift-Tab", 0x0F00},
-    {"Backspace", 0x0E08},  {"Ctrl-Backspace", 0x0E7F}, {"Space", 0x3920}, {"Up", 0x4800},
-    {"Down", 0x5000},       {"Left", 0x4B00},       {"Right", 0x4D00},     {"Home", 0x4700},
-    {"End", 0x4F00},        {"PgUp", 0x4900},       {"PgDn", 0x5100},      {"Ins", 0x5200},
-    {"Del", 0x5300},        {"Ctrl-Left", 0x7300},  {"Ctrl-Right", 0x7400}, {"Ctrl-Home", 0x7700},
-    {"Ctrl-End", 0x7500},   {"F1", 0x3B00},         {"F2", 0x3C00},        {"F3", 0x3D00},
-    {"F4", 0x3E00},         {"F5", 0x3F00},         {"F6", 0x4000},        {"F7", 0x4100},
-    {"F8", 0x4200},         {"F9", 0x4300},         {"F10", 0x4400},
-};
+constexpr Prefix kPrefixes[] = {{"Shift-", front::kShift}, {"Ctrl-", front::kCtrl}, {"Alt-", front::kAlt}};
 
 bool equal_ignoring_case(const std::string& a, const char* b) {
   const size_t n = std::strlen(b);
@@ -67,18 +35,29 @@ bool equal_ignoring_case(const std::string& a, const char* b) {
 
 bool is_ctrl_break(const std::string& name) { return equal_ignoring_case(name, "Ctrl-Break"); }
 
-// "Alt-X" / "Ctrl-X" with a letter X of either case.
-std::optional<uint16_t> modified_letter(const std::string& name) {
-  for (const bool alt : {true, false}) {
-    const std::string prefix = alt ? "Alt-" : "Ctrl-";
-    if (name.size() != prefix.size() + 1 || !equal_ignoring_case(name.substr(0, prefix.size()), prefix.c_str()))
-      continue;
-    const char letter = char(std::toupper(static_cast<unsigned char>(name.back())));
-    if (letter < 'A' || letter > 'Z') return std::nullopt;
-    const uint16_t scan = letter_scan(letter);
-    return uint16_t(scan << 8 | (alt ? 0 : letter - 'A' + 1));
+// A key name with its modifier prefixes: a named key, or a letter with
+// Ctrl or Alt ("Ctrl-A", "alt-p").
+std::optional<uint16_t> modified_key(std::string name) {
+  unsigned modifiers = front::kNoModifier;
+  for (bool again = true; again;) {
+    again = false;
+    for (const Prefix& p : kPrefixes) {
+      const size_t n = std::strlen(p.text);
+      if (name.size() > n && equal_ignoring_case(name.substr(0, n), p.text)) {
+        modifiers |= p.modifier;
+        name.erase(0, n);
+        again = true;
+      }
+    }
   }
-  return std::nullopt;
+  std::optional<front::PcKey> key;
+  if (name.size() == 1) {
+    key = front::modified_letter(name[0], modifiers);
+  } else if (const auto named = front::key_named(name)) {
+    key = front::named_key(*named, modifiers);
+  }
+  if (!key) return std::nullopt;
+  return key->code;
 }
 
 bool parse_number(const std::string& word, uint64_t max, uint64_t& value) {
@@ -139,9 +118,7 @@ void parse_event(const std::string& line, const std::string& file, int line_no,
         emu::append_utf8(ch, char32_t(cp));
         fail("`text`: " + quoted(ch) + " has no code page 437 character");
       }
-      // The pictures of the control bytes are typed on the keypad, with Alt.
-      event.key = cp >= 0x80 && (byte < 32 || byte == 127) ? uint16_t(byte)
-                                                           : key_for_character(uint8_t(byte));
+      event.key = front::typed_character(char32_t(cp))->code;
       events.push_back(event);
     }
   } else if (verb == "click" || verb == "hold") {
@@ -193,22 +170,6 @@ std::string clean_line(std::string line) {
 
 }  // namespace
 
-uint16_t key_for_character(uint8_t ch) {
-  switch (ch) {
-    case 8: return 0x0E08;    // Backspace
-    case 127: return 0x0E7F;  // Ctrl-Backspace
-    case 9: return 0x0F09;    // Tab
-    case 13: return 0x1C0D;   // Enter
-    case 27: return 0x011B;   // Esc
-    case 10: return 0x1C0A;   // Ctrl-Enter
-    default: break;
-  }
-  if (ch >= 1 && ch <= 26) return uint16_t(letter_scan(char('A' + ch - 1)) << 8 | ch);  // Ctrl-letter
-  for (const TypingKey& k : kTypingKeys)
-    if (k.plain == char(ch) || k.shifted == char(ch)) return uint16_t(k.scan << 8 | ch);
-  return ch;  // typed on the keypad with Alt held: no scan code
-}
-
 std::optional<uint16_t> key_by_name(const std::string& name) {
   if (name.empty()) return std::nullopt;
   // A single character (UTF-8): its key.
@@ -217,15 +178,13 @@ std::optional<uint16_t> key_by_name(const std::string& name) {
   if (cp >= 0 && pos == name.size()) {
     if (cp < 0x80) {
       if (cp < 0x21 || cp > 0x7E) return std::nullopt;  // blanks and controls have names
-      return key_for_character(uint8_t(cp));
+      return front::typed_byte(uint8_t(cp)).code;
     }
     const int byte = emu::unicode_to_cp437(char32_t(cp));
     if (byte < 128) return std::nullopt;  // not in code page 437, or a control's picture
-    return key_for_character(uint8_t(byte));
+    return front::typed_byte(uint8_t(byte)).code;
   }
-  for (const NamedKey& k : kNamedKeys)
-    if (equal_ignoring_case(name, k.name)) return k.key;
-  return modified_letter(name);
+  return modified_key(name);
 }
 
 std::vector<Event> parse_script(const std::string& text, const std::string& file) {

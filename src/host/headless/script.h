@@ -47,9 +47,4 @@ std::vector<Event> parse_inline_script(const std::string& text);
 // name); nullopt when there is no such key. Ctrl-Break is not a keystroke.
 std::optional<uint16_t> key_by_name(const std::string& name);
 
-// The keystroke that types one character on a US PC keyboard: scan code x
-// 256 + character; characters without a key come with scan code 0, as the
-// keyboard BIOS gives them when typed with Alt and the keypad.
-uint16_t key_for_character(uint8_t cp437);
-
 }  // namespace pigmento::headless

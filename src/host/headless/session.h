@@ -21,9 +21,6 @@ namespace pigmento::headless {
 
 inline constexpr uint64_t DefaultMaxMs = 3600000;
 
-// The longest DOS command tail (the PSP holds 127 bytes with the 0Dh).
-inline constexpr size_t MaxCommandTail = 126;
-
 // A bad host option; the message names the option.
 class OptionError : public std::runtime_error {
  public:
@@ -40,8 +37,8 @@ struct Options {
 // program name.
 Options parse_options(const std::vector<std::string>& args);
 
-// The DOS command tail: the parameters joined with single blanks, UTF-8
-// mapped to code page 437. Throws OptionError when that is impossible.
+// The DOS command tail (front/command_tail.h); OptionError with its
+// message when it is refused.
 std::string command_tail(const std::vector<std::string>& parameters);
 
 // What a run starts from.
@@ -60,6 +57,7 @@ struct ScreenState {
   std::array<uint8_t, 768> dac{};
   std::vector<uint8_t> text;  // 32 KiB of text memory
   std::pair<int, int> cursor{1, 1};
+  std::optional<emu::Machine::Pointer> pointer;  // the mouse pointer, when the driver shows it
 };
 
 // What the PC holds at the end of a run.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "front/rgb.h"
+
 namespace pigmento::terminal {
 
 inline constexpr std::string_view kCsi = "\x1b[";
@@ -54,10 +56,7 @@ void append_scroll(std::string& out, int rows);
 // CUP, 1-based.
 void append_cursor_to(std::string& out, int row, int column);
 
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using front::Rgb;
 
 // How many colours the terminal shows.
 enum class ColourDepth { kTrueColour, k256 };

@@ -4,17 +4,15 @@
 #include <vector>
 
 #include "pc/emu/cp437.h"
+#include "pc/emu/dos_console.h"
 #include "host/terminal/screen.h"
 
 namespace pigmento::terminal {
 
 namespace {
 
-// Adapter colour 0-7 to ANSI colour 0-7 (and back: the map is its own inverse).
-constexpr int kColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 uint8_t cell_byte(const RowsSource& s, int row, int column, int which) {
-  return s.text_memory[((s.start_address + row * kScreenColumns + column) * 2 + which) & 0x7FFF];
+  return s.text_memory[front::text_offset(uint32_t(s.start_address + row * kScreenColumns + column)) + which];
 }
 
 bool blank(uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
@@ -70,8 +68,8 @@ uint8_t track_sgr(uint8_t attribute, std::string_view bytes) {
       else if (p == 5) attribute |= 0x80;
       else if (p == 22) attribute &= uint8_t(~0x08);
       else if (p == 25) attribute &= uint8_t(~0x80);
-      else if (p >= 30 && p <= 37) attribute = uint8_t((attribute & 0xF8) | kColourOrder[p - 30]);
-      else if (p >= 40 && p <= 47) attribute = uint8_t((attribute & 0x8F) | (kColourOrder[p - 40] << 4));
+      else if (p >= 30 && p <= 37) attribute = uint8_t((attribute & 0xF8) | emu::SgrColourOrder[p - 30]);
+      else if (p >= 40 && p <= 47) attribute = uint8_t((attribute & 0x8F) | (emu::SgrColourOrder[p - 40] << 4));
     }
   });
   return attribute;
@@ -90,9 +88,9 @@ std::string sgr_for_attribute(uint8_t attribute) {
   if (attribute == 0x07) return out;
   out += kCsi;
   out += '4';
-  append_number(out, kColourOrder[(attribute >> 4) & 7]);
+  append_number(out, emu::SgrColourOrder[(attribute >> 4) & 7]);
   out += ";3";
-  append_number(out, kColourOrder[attribute & 7]);
+  append_number(out, emu::SgrColourOrder[attribute & 7]);
   if (attribute & 0x80) out += ";5";
   if (attribute & 0x08) out += ";1";
   out += 'm';
@@ -127,10 +125,10 @@ std::string screen_rows_text(const RowsSource& source, int first_row, int last_r
         bool blinking = source.blink && (attr & 0x80) != 0;
         out += kSgrReset;
         out.pop_back();  // "\x1b[0" ... continued below
-        out += fg == 7 ? ";39" : fg < 8 ? ";3" + std::to_string(kColourOrder[fg])
-                                        : ";9" + std::to_string(kColourOrder[fg & 7]);
+        out += fg == 7 ? ";39" : fg < 8 ? ";3" + std::to_string(emu::SgrColourOrder[fg])
+                                        : ";9" + std::to_string(emu::SgrColourOrder[fg & 7]);
         if (bg != 0 || bright_bg)
-          out += (bright_bg ? ";10" : ";4") + std::to_string(kColourOrder[bg]);
+          out += (bright_bg ? ";10" : ";4") + std::to_string(emu::SgrColourOrder[bg]);
         if (blinking) out += ";5";
         out += 'm';
         pen = attr;

@@ -7,15 +7,13 @@
 #include <csignal>
 
 #include "host/terminal/screen.h"
+#include "host/write_all.h"
+#include "pc/emu/clock.h"
 
 namespace pigmento::terminal {
 
 namespace {
 
-// The text mode's vertical retrace rate, and the adapter's blink: characters
-// with bit 7 show for 16 frames and hide for 16.
-constexpr uint64_t kFramePeriodUs = 1000000 / 70;
-constexpr uint64_t kBlinkHalfPeriodFrames = 16;
 // The program's clock runs ahead of the wall clock by at most this before
 // the process sleeps; and when it falls behind by more than kMaxLagUs (the
 // host was stopped, or the program computed for long), the two are set
@@ -136,8 +134,8 @@ bool TerminalHost::offer_key(emu::Machine& machine) {
 
 void TerminalHost::render(emu::Machine& machine) {
   if (session_ == nullptr || in_hook_) return;
-  bool blink_visible = true;
-  const ScreenSource source = screen_of_machine(machine, &blink_visible);
+  const front::MonitorSource source = front::monitor_source(machine);
+  const bool blink_visible = emu::blink_visible(machine.frames());
   ScreenInputs& inputs = next_from_;
   take_screen_inputs(source, columns_, rows_, blink_visible, inputs);
   if (have_shown_ && inputs == shown_from_) return;
@@ -157,7 +155,7 @@ void TerminalHost::render(emu::Machine& machine) {
     // up to date next time.
     last_changed_.clear();
     const Placement at = place_screen(source.rows, frame.width, frame.height);
-    if (source.refresh)
+    if (!front::blanked(source))
       for (int cell : changed_) {
         const int row = cell / kScreenColumns, column = cell % kScreenColumns;
         if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
@@ -240,12 +238,8 @@ void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
   // comes or something on the screen changes by itself (the blink phase),
   // at most one frame when the program may be animating between checks.
   render(machine);
-  uint64_t wait_us = kFramePeriodUs;
-  if (repeated) {
-    uint64_t frames = machine.frames();
-    uint64_t to_toggle = kBlinkHalfPeriodFrames - frames % kBlinkHalfPeriodFrames;
-    wait_us = to_toggle * kFramePeriodUs;
-  }
+  uint64_t wait_us = emu::FramePeriodUs;
+  if (repeated) wait_us = emu::frames_to_blink_change(machine.frames()) * emu::FramePeriodUs;
   take_input(machine, ms_rounded_up(wait_us));
   catch_up(machine);
   render(machine);
@@ -282,45 +276,11 @@ void TerminalHost::default_palette_loaded(emu::Machine&) { default_palette_loade
 void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   stdout_.append(reinterpret_cast<const char*>(data), count);
   if (sink_ != StdoutSink::kPassThrough) return;
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(STDOUT_FILENO, data + done, count - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-}
-
-ScreenSource screen_of_machine(const emu::Machine& machine, bool* blink_visible) {
-  const emu::Machine::AdapterView a = machine.adapter();
-  ScreenSource s;
-  s.text_memory = machine.text_memory();
-  s.palette = machine.palette_registers();
-  s.dac = machine.dac();
-  s.border = a.border;
-  s.blink = a.blink;
-  s.refresh = a.refresh;
-  s.start_address = a.shown_start_address;
-  s.rows = a.rows;
-  // The shape the CRT controller draws; the BIOS data area keeps the one the
-  // program asked for, which cursor emulation moves in taller cells.
-  s.cursor_shape = uint16_t(a.cursor_start << 8 | a.cursor_end);
-  s.char_height = a.char_height;
-  auto [column, row] = machine.cursor();
-  s.cursor_column = column;
-  s.cursor_row = row;
-  if (machine.pointer_visible()) {
-    const emu::Machine::Pointer p = machine.pointer();
-    s.pointer_column = p.x / 8;  // 8 driver units to a cell
-    s.pointer_row = p.y / 8;
-  }
-  *blink_visible = (machine.frames() / kBlinkHalfPeriodFrames) % 2 == 0;
-  return s;
+  host::write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(data), count));
 }
 
 Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
-  bool blink_visible = true;
-  const ScreenSource source = screen_of_machine(machine, &blink_visible);
-  return build_frame(source, columns, rows, blink_visible);
+  return build_frame(front::monitor_source(machine), columns, rows, emu::blink_visible(machine.frames()));
 }
 
 }  // namespace pigmento::terminal

@@ -102,9 +102,6 @@ class TerminalHost : public emu::MachineHost {
   uint64_t screen_bytes_ = 0, frames_sent_ = 0;
 };
 
-// What the monitor shows, taken from the machine; the pointers stay good
-// while the machine lives. `blink_visible`: the blink phase.
-ScreenSource screen_of_machine(const emu::Machine& machine, bool* blink_visible);
 // The frame of what the monitor shows now.
 Frame frame_of_machine(const emu::Machine& machine, int columns, int rows);
 

@@ -104,7 +104,7 @@ int InputDecoder::on_key(TickitTerm*, int flags, void* info, void* self) {
     const std::string_view text(key->str);
     size_t at = 0;
     const int32_t cp = text.empty() ? -1 : emu::next_utf8(text, at);
-    if (cp >= 0) pc = pc_key_for_text(char32_t(cp));
+    if (cp >= 0) pc = front::typed_character(char32_t(cp));
   } else {
     pc = pc_key_for_name(key->str);
   }

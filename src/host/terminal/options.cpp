@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "pc/emu/cp437.h"
-
 #ifndef PIGMENTO_VERSION
 #define PIGMENTO_VERSION "unknown"
 #endif
@@ -62,36 +60,6 @@ Options parse_options(int argc, char** argv) {
   for (; i < argc; ++i) o.parameters.emplace_back(argv[i]);
   if (o.reapply && !o.parameters.empty()) o.error = "--reapply takes no parameters";
   return o;
-}
-
-std::string command_tail(const std::vector<std::string>& parameters, std::string* error) {
-  std::string tail;
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    if (i > 0) tail += ' ';
-    const std::string& p = parameters[i];
-    // ASCII stands for itself, control characters included (a batch line's CR).
-    for (size_t at = 0; at < p.size();) {
-      const int32_t cp = emu::next_utf8(p, at);
-      const int b = cp < 0 ? -1 : emu::unicode_to_cp437(char32_t(cp));
-      if (b < 0) {
-        *error = "the parameter " + p + " has a character that DOS's code page 437 does not have";
-        return {};
-      }
-      tail += char(b);
-    }
-  }
-  if (tail.size() > kMaxCommandTail) {
-    *error = "the parameters make " + std::to_string(tail.size()) + " characters; DOS takes at most " +
-             std::to_string(kMaxCommandTail);
-    return {};
-  }
-  return tail;
-}
-
-bool tail_has_parameters(const std::string& tail) {
-  for (unsigned char c : tail)
-    if (c > 32) return true;
-  return false;
 }
 
 std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }

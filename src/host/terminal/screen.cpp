@@ -7,18 +7,7 @@
 
 namespace pigmento::terminal {
 
-namespace {
-
-constexpr uint16_t kTextMemoryMask = 0x7FFF;  // 32 KiB of text memory
-constexpr uint8_t kCursorOffBit = 0x20;       // CRTC cursor start, bit 5
-constexpr uint8_t kPointerMask = 0x77;        // the mouse driver's text pointer
-
-Rgb dac_colour(const uint8_t* dac, uint8_t index) {
-  const uint8_t* e = dac + 3 * index;
-  return {dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
-}
-
-}  // namespace
+using front::MonitorSource;
 
 Placement place_screen(int rows, int terminal_columns, int terminal_rows) {
   Placement p;
@@ -27,125 +16,91 @@ Placement place_screen(int rows, int terminal_columns, int terminal_rows) {
   return p;
 }
 
-Rgb attribute_colour(const ScreenSource& source, int c) {
-  // In the colour text modes the palette register's 6 bits select the DAC
-  // entry directly (colour select 0).
-  return dac_colour(source.dac, uint8_t(source.palette[c & 15] & 0x3F));
-}
-
-bool cursor_shown(uint16_t shape, int char_height, CursorStyle* style) {
-  uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
-  if ((start & kCursorOffBit) != 0) return false;
-  start &= 0x1F;
-  end &= 0x1F;
-  if (start > end || start >= char_height) return false;
-  *style = start < char_height / 2 ? CursorStyle::kBlinkingBlock : CursorStyle::kBlinkingUnderline;
-  return true;
+CursorStyle cursor_style(const front::MonitorCursor& cursor, int char_height) {
+  return cursor.first_line < char_height / 2 ? CursorStyle::kBlinkingBlock : CursorStyle::kBlinkingUnderline;
 }
 
 namespace {
 
-// The colours the 16 attribute colours show now.
-struct AttributeColours {
-  Rgb c[16];
-  explicit AttributeColours(const ScreenSource& source) {
-    for (int i = 0; i < 16; ++i) c[i] = attribute_colour(source, i);
-  }
-};
-
-uint16_t cell_offset(const ScreenSource& source, int cell) {
-  return uint16_t(((source.start_address + cell) * 2) & kTextMemoryMask);
+// The terminal cell that shows screen cell (row, column): row `row` of the
+// picture moved by `shift`, the smooth scroll's whole rows.
+Cell screen_cell(const MonitorSource& source, const front::AttributeColours& colours, int shift, int row,
+                 int column, bool blink_visible) {
+  const front::MonitorCell m = front::monitor_cell(source, colours, row + shift, column, blink_visible);
+  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg};
 }
 
-// The terminal cell that shows screen cell (row, column).
-Cell screen_cell(const ScreenSource& source, const AttributeColours& colours, int row, int column,
-                 bool blink_visible) {
-  const uint16_t offset = cell_offset(source, row * kScreenColumns + column);
-  const uint8_t ch = source.text_memory[offset];
-  uint8_t attr = source.text_memory[(offset + 1) & kTextMemoryMask];
-  if (row == source.pointer_row && column == source.pointer_column) attr ^= kPointerMask;
-  int fg = attr & 15;
-  int bg = attr >> 4;
-  bool hidden = false;
-  if (source.blink) {
-    hidden = (bg & 8) != 0 && !blink_visible;
-    bg &= 7;
-  }
-  Cell cell;
-  cell.bg = colours.c[bg];
-  cell.fg = hidden ? colours.c[bg] : colours.c[fg];
-  cell.glyph = hidden ? U' ' : emu::cp437_glyph(ch);
-  return cell;
-}
-
-void place_cursor(const ScreenSource& source, const Placement& at, Frame& frame) {
+void place_cursor(const MonitorSource& source, const Placement& at, Frame& frame) {
   frame.cursor = CursorState{};
-  if (!source.refresh) return;
-  CursorStyle style;
-  // The BIOS cursor counts from the start of page 0; the monitor shows it
-  // where that cell is from the display start.
-  int crow = source.cursor_row - 1 - source.start_address / kScreenColumns, ccol = source.cursor_column - 1;
-  if (cursor_shown(source.cursor_shape, source.char_height, &style) && crow >= 0 && crow < source.rows &&
-      ccol >= 0 && ccol < kScreenColumns && at.top + crow < frame.height && at.left + ccol < frame.width) {
-    frame.cursor = {true, at.top + crow, at.left + ccol, style};
-  }
+  const front::MonitorCursor cursor = front::monitor_cursor(source);
+  const int row = cursor.row - front::whole_row_shift(source);
+  if (cursor.shown && row >= 0 && row < source.rows && at.top + row < frame.height &&
+      at.left + cursor.column < frame.width)
+    frame.cursor = {true, at.top + row, at.left + cursor.column, cursor_style(cursor, source.char_height)};
 }
 
 void append_int(std::vector<uint8_t>& out, int value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
 
+// The first cell the terminal shows: the display start and the smooth
+// scroll's whole rows.
+uint32_t first_shown_cell(const MonitorSource& source) {
+  return uint32_t(source.start_address) + uint32_t(front::whole_row_shift(source) * kScreenColumns);
+}
+
 }  // namespace
 
-Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
+Frame build_frame(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
   Frame frame(terminal_columns, terminal_rows);
-  const Rgb black{};
-  if (!source.refresh) {
+  if (front::blanked(source)) {
     // The screen is blanked, the border with it.
+    const Rgb black{};
     for (Cell& cell : frame.cells) cell = {U' ', black, black};
     frame.cursor.visible = false;
     return frame;
   }
-  const Rgb border = dac_colour(source.dac, uint8_t(source.border & 0x3F));
+  const Rgb border = front::border_colour(source);
   for (Cell& cell : frame.cells) cell = {U' ', border, border};
 
-  const AttributeColours colours(source);
+  const front::AttributeColours colours(source);
+  const int shift = front::whole_row_shift(source);
   const Placement at = place_screen(source.rows, terminal_columns, terminal_rows);
   for (int row = 0; row < source.rows && at.top + row < terminal_rows; ++row)
     for (int column = 0; column < kScreenColumns && at.left + column < terminal_columns; ++column)
-      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
+      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, shift, row, column, blink_visible);
   place_cursor(source, at, frame);
   return frame;
 }
 
-ScreenInputs screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
+ScreenInputs screen_inputs(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
   ScreenInputs in;
   take_screen_inputs(source, terminal_columns, terminal_rows, blink_visible, in);
   return in;
 }
 
-void take_screen_inputs(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
+void take_screen_inputs(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
                         ScreenInputs& in) {
   in.look.clear();
-  const size_t start = (size_t(source.start_address) * 2) & kTextMemoryMask;
-  const size_t length = std::min<size_t>(size_t(source.rows) * kScreenColumns * 2, kTextMemoryMask + 1u);
-  const size_t first = std::min(length, kTextMemoryMask + 1u - start);  // text memory wraps at 32 KiB
-  in.cells.assign(source.text_memory + start, source.text_memory + start + first);
-  in.cells.insert(in.cells.end(), source.text_memory, source.text_memory + (length - first));
+  const uint32_t first_cell = first_shown_cell(source);
+  front::copy_text_cells(source.text_memory, first_cell, size_t(source.rows) * kScreenColumns, in.cells);
   in.look.assign(source.palette, source.palette + 16);
   in.look.insert(in.look.end(), source.dac, source.dac + 768);
-  for (int field : {int(source.border), int(source.blink), int(source.refresh), int(source.start_address),
-                    source.rows, terminal_columns, terminal_rows})
+  for (int field : {int(source.border), int(source.blink), int(front::blanked(source)), int(first_cell & 0xFFFF),
+                    source.rows, source.char_height, terminal_columns, terminal_rows})
     append_int(in.look, field);
-  in.pointer = source.pointer_row >= 0 && source.pointer_column >= 0
-                   ? source.pointer_row * kScreenColumns + source.pointer_column
+  // The pointer's cell of the terminal's screen (the model's counts from the
+  // display start, the terminal's rows from the whole-row shift).
+  const int pointer_row = source.pointer_row - front::whole_row_shift(source);
+  in.pointer = pointer_row >= 0 && source.pointer_column >= 0 && source.pointer_column < kScreenColumns
+                   ? pointer_row * kScreenColumns + source.pointer_column
                    : -1;
   in.blink = source.blink;
   in.blink_visible = blink_visible;
-  in.cursor_column = source.cursor_column;
-  in.cursor_row = source.cursor_row;
+  in.cursor_start = source.cursor_start;
+  in.cursor_end = source.cursor_end;
+  in.cursor_location = source.cursor_location;
   in.char_height = source.char_height;
-  in.cursor_shape = source.cursor_shape;
 }
 
 bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::vector<int>* cells) {
@@ -174,16 +129,17 @@ bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::v
   return true;
 }
 
-void update_frame(const ScreenSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,
+void update_frame(const MonitorSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,
                   std::vector<bool>* rows) {
   rows->assign(size_t(frame.height), false);
   const Placement at = place_screen(source.rows, frame.width, frame.height);
-  if (source.refresh) {
-    const AttributeColours colours(source);
+  if (!front::blanked(source)) {
+    const front::AttributeColours colours(source);
+    const int shift = front::whole_row_shift(source);
     for (int cell : cells) {
       const int row = cell / kScreenColumns, column = cell % kScreenColumns;
       if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
-      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
+      frame.at(at.top + row, at.left + column) = screen_cell(source, colours, shift, row, column, blink_visible);
       (*rows)[size_t(at.top + row)] = true;
     }
   }

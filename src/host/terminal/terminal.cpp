@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/startup/program.h"
+#include "front/command_tail.h"
+#include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/host.h"
@@ -37,16 +39,7 @@ constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
-void write_fd(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
-
-void say(const std::string& line) { write_fd(STDERR_FILENO, line + "\n"); }
+void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
 
 const char* term_name() {
   const char* term = std::getenv("TERM");
@@ -93,12 +86,8 @@ std::string current_directory() {
 // The visible rows of text memory, for telling which the run wrote.
 std::vector<uint8_t> visible_rows(const emu::Machine& machine) {
   const auto a = machine.adapter();
-  const size_t size = std::min<size_t>(size_t(a.rows) * kScreenColumns * 2, 0x8000);
-  const size_t start = (a.shown_start_address * 2u) & 0x7FFF;
-  const size_t first = std::min(size, 0x8000 - start);  // text memory wraps at 32 KiB
-  const uint8_t* text = machine.text_memory();
-  std::vector<uint8_t> rows(text + start, text + start + first);
-  rows.insert(rows.end(), text, text + (size - first));
+  std::vector<uint8_t> rows;
+  front::copy_text_cells(machine.text_memory(), a.shown_start_address, size_t(a.rows) * kScreenColumns, rows);
   return rows;
 }
 
@@ -178,23 +167,23 @@ int run_terminal(int argc, char** argv) {
     return kStatusBadOption;
   }
   if (options.help) {
-    write_fd(STDOUT_FILENO, help_text());
+    host::write_all(STDOUT_FILENO, help_text());
     return 0;
   }
   if (options.version) {
-    write_fd(STDOUT_FILENO, version_text());
+    host::write_all(STDOUT_FILENO, version_text());
     return 0;
   }
 
   if (options.reapply) return reapply(options);
 
-  std::string tail_error;
-  const std::string tail = command_tail(options.parameters, &tail_error);
-  if (!tail_error.empty()) {
-    say("pigmento: " + tail_error);
-    return kStatusBadOption;
+  const front::CommandTail command = front::command_tail(options.parameters);
+  if (command.refused()) {
+    say("pigmento: " + command.error);
+    return front::kRefusedTailStatus;
   }
-  const bool interactive = !tail_has_parameters(tail);
+  const std::string& tail = command.bytes;
+  const bool interactive = !front::tail_has_parameters(tail);
   const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
   const bool stdin_tty = isatty(STDIN_FILENO) == 1;
   const bool stderr_tty = isatty(STDERR_FILENO) == 1;
@@ -289,7 +278,7 @@ int run_terminal(int argc, char** argv) {
   // What the user sees, in order: the program's standard output, the rows
   // it wrote on its screen, its colours, and last the terminal's palette.
   const std::string& out = host.stdout_bytes();
-  if (interactive) write_fd(STDOUT_FILENO, out);
+  if (interactive) host::write_all(STDOUT_FILENO, out);
   const bool reached_terminal = stdout_tty && config.ansi;
   uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
   // A 'T' reset after the last colours handed over (it leaves default-palette
@@ -308,7 +297,7 @@ int run_terminal(int argc, char** argv) {
     RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
     std::string text = screen_rows_text(source, first, last, colour);
     if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
-    write_fd(STDERR_FILENO, text);
+    host::write_all(STDERR_FILENO, text);
     if (!interactive) {
       RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
                  config.disk, directory_deleted(config.disk)};

@@ -11,9 +11,6 @@ constexpr uint8_t Bell = 0x07, Backspace = 0x08, Tab = 0x09, LineFeed = 0x0A, Ca
 constexpr size_t LongestSequence = 40;
 constexpr uint8_t WrapMode = 7;  // "ESC [ = 7 h": wrap at the end of a line
 
-// SGR numbers colours red = 1, green = 2, blue = 4; the adapter blue = 1, red = 4.
-constexpr uint8_t AdapterColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 struct Cursor {
   int column, row;
 };
@@ -256,9 +253,9 @@ void DosConsole::sgr() {
     } else if (n == int(Sgr::Concealed)) {
       attribute_ = uint8_t((attribute_ & 0xF0) | ((attribute_ >> 4) & 0x07));
     } else if (n >= int(Sgr::ForegroundFirst) && n <= int(Sgr::ForegroundLast)) {
-      attribute_ = uint8_t((attribute_ & 0xF8) | AdapterColour[n - int(Sgr::ForegroundFirst)]);
+      attribute_ = uint8_t((attribute_ & 0xF8) | SgrColourOrder[n - int(Sgr::ForegroundFirst)]);
     } else if (n >= int(Sgr::BackgroundFirst) && n <= int(Sgr::BackgroundLast)) {
-      attribute_ = uint8_t((attribute_ & 0x8F) | AdapterColour[n - int(Sgr::BackgroundFirst)] << 4);
+      attribute_ = uint8_t((attribute_ & 0x8F) | SgrColourOrder[n - int(Sgr::BackgroundFirst)] << 4);
     }
     // Other renditions (underline on a colour screen, ...) change nothing.
   }

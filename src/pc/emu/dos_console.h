@@ -13,6 +13,11 @@ namespace emu {
 
 class Board;
 
+// SGR numbers the colours red = 1, green = 2, blue = 4; the adapter blue = 1,
+// red = 4. Colour c of one is colour SgrColourOrder[c] of the other, both
+// ways round.
+inline constexpr uint8_t SgrColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // What the ANSI driver takes from "ESC [": control sequence names.
 enum class AnsiCommand : uint8_t {
   CursorUp = 'A',

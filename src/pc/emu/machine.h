@@ -7,12 +7,14 @@
 // every wait, retrace poll and clock read uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pc/emu/video_modes.h"
 #include "pc/pc.h"
 
 namespace emu {
@@ -30,7 +32,7 @@ struct MachineConfig {
   Adapter adapter = Adapter::Vga;
   uint8_t mode = 3;
   int rows = 25;
-  uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  std::array<uint8_t, 16> palette = DefaultColourPalette;
   uint8_t border = 0;
   bool blink = true;
   bool state_info = true;

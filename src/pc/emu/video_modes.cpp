@@ -26,8 +26,6 @@ constexpr VideoMode Modes[] = {
     {0x13, false, false, 40, 25, 8, 0xA0000, 0x0000, 1, 0x41, 0x29, 2},
 };
 
-constexpr uint8_t ColourPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                       0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 // Mono: bit 3 is video, bit 4 intensity.
 constexpr uint8_t MonoPalette[16] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
                                      0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
@@ -40,7 +38,7 @@ const VideoMode* find_video_mode(uint8_t number) {
   return nullptr;
 }
 
-const uint8_t* default_palette(const VideoMode& mode) { return mode.mono ? MonoPalette : ColourPalette; }
+const uint8_t* default_palette(const VideoMode& mode) { return mode.mono ? MonoPalette : DefaultColourPalette.data(); }
 
 void default_dac_colour(const VideoMode& mode, int c, uint8_t& red, uint8_t& green, uint8_t& blue) {
   if (c >= 64) {

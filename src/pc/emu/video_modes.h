@@ -2,6 +2,7 @@
 // loads, and the BIOS's default palette and DAC colours.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace emu {
@@ -20,6 +21,11 @@ struct VideoMode {
   uint8_t cga_mode;    // BDA 65h image
   uint8_t scan_lines;  // state code: 0 200, 1 350, 2 400, 3 480
 };
+
+// The palette registers a colour text mode set loads: 0-5, brown as 14h, 7,
+// and the bright colours 38h-3Fh.
+inline constexpr std::array<uint8_t, 16> DefaultColourPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // nullptr for a mode number the BIOS does not know.
 const VideoMode* find_video_mode(uint8_t number);
