@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/terminal/colour_handoff.h"
+#include "pc/emu/video_modes.h"
 #include "virtual_terminal.h"
 
 namespace pigmento::terminal {
@@ -28,7 +29,7 @@ std::vector<uint8_t> graded_dac() {
 TEST(AdapterColours, RegistersOffTheirBiosValueSetTheDacColourAtTheirAnsiIndex) {
   auto dac = graded_dac();
   uint8_t palette[16];
-  std::copy(kDefaultPalette, kDefaultPalette + 16, palette);
+  std::copy(::emu::DefaultColourPalette.begin(), ::emu::DefaultColourPalette.end(), palette);
   EXPECT_EQ(adapter_colours(palette, dac.data()).colour[4], std::nullopt) << "BIOS values: the terminal's own";
   palette[1] = 33;  // attribute colour 1, blue: ANSI colour 4
   palette[12] = 0;  // light red: ANSI 9
@@ -280,7 +281,7 @@ TEST(ColourHandoff, DefaultColoursKeepWhatTheTerminalHadBeforeTheFirstPair) {
 TEST(ColourHandoff, TheVgasOwnColoursStayInTheTerminalUntilAReset) {
   const auto dac = graded_dac();
   HandoffRequest request;
-  request.colours = adapter_colours(kDefaultPalette, dac.data());
+  request.colours = adapter_colours(::emu::DefaultColourPalette.data(), dac.data());
   request.shell = console_colours(0x07, true);
   request.vga = HandoffRequest::Vga::kOn;
   ColourAnswers theme;

@@ -5,13 +5,12 @@
 
 #include "host/terminal/handoff.h"
 #include "host/terminal/screen.h"
+#include "pc/emu/dos_console.h"
+#include "pc/emu/video_modes.h"
 
 namespace pigmento::terminal {
 
 namespace {
-
-// Adapter colour 0-7 to ANSI colour 0-7 (and back: the map is its own inverse).
-constexpr int kColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Light grey on black, as the Linux console's own default colours.
 constexpr std::string_view kLinuxOwnColours = "\x1b[0;37;40m";
@@ -122,7 +121,7 @@ Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& befor
 
 }  // namespace
 
-int ansi_index(int c) { return (c & 8) | kColourOrder[c & 7]; }
+int ansi_index(int c) { return (c & 8) | emu::SgrColourOrder[c & 7]; }
 
 PaletteProtocol palette_protocol_for(const char* term) {
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return PaletteProtocol::kNone;
@@ -152,7 +151,7 @@ AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
     const uint8_t* e = dac + 3 * (palette[c] & 0x3F);
     const int i = ansi_index(c);
     colours.vga[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
-    if (palette[c] != kDefaultPalette[c]) colours.colour[i] = colours.vga[i];
+    if (palette[c] != emu::DefaultColourPalette[c]) colours.colour[i] = colours.vga[i];
   }
   return colours;
 }

@@ -18,9 +18,6 @@
 
 namespace pigmento::terminal {
 
-// The palette registers of a freshly set colour text mode.
-inline constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
 // The adapter numbers colours with bit 0 blue and bit 2 red, the terminal's
 // ANSI colours the other way round; bit 3 (intensity) is kept.
 int ansi_index(int attribute_colour);
