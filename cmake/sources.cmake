@@ -86,6 +86,7 @@ set(PIGMENTO_FRONT_FILES
   front/command_tail.cpp
   front/keyboard.cpp
   front/monitor.cpp
+  front/run.cpp
 )
 
 # The headless host, everything but main (src/host/headless).

@@ -62,8 +62,7 @@ uint64_t TerminalHost::due_wall_us(const emu::Machine& machine) const {
 void TerminalHost::check_signals(emu::Machine& machine) {
   SignalFlags flags = TerminalSession::take_signals();
   if (flags.stop_signal != 0) {
-    stop_signal_ = flags.stop_signal;
-    throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+    throw emu::RunStopped{emu::RunStopped::Reason::Interrupted, flags.stop_signal};
   }
   if (session_ == nullptr) return;
   if (flags.suspend) {
@@ -110,8 +109,7 @@ void TerminalHost::take_input(emu::Machine& machine, int timeout_ms) {
     char buffer[4096];
     long n = session_->read_input(buffer, sizeof buffer);
     if (n <= 0) {  // the terminal went away
-      stop_signal_ = SIGHUP;
-      throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+      throw emu::RunStopped{emu::RunStopped::Reason::Interrupted, SIGHUP};
     }
     events = decoder_->push(buffer, size_t(n), wall_us() / 1000);
   } else {
@@ -222,7 +220,6 @@ void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
     // Command-line mode reads no keys; a program that waits for one would
     // wait for ever.
     if (repeated) {
-      waited_for_input_ = true;
       throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
     }
     return;

@@ -45,10 +45,6 @@ class TerminalHost : public emu::MachineHost {
   // How much of the standard output had been written when a mode set last
   // loaded the default palette; none: no mode set did.
   std::optional<size_t> default_palette_loaded_at() const { return default_palette_loaded_at_; }
-  // The signal that stopped the run (0: none).
-  int stop_signal() const { return stop_signal_; }
-  // Whether the program asked for a key where none can come (command-line mode).
-  bool waited_for_input() const { return waited_for_input_; }
   // Bytes sent to the terminal for the screen, and frames sent.
   uint64_t screen_bytes() const { return screen_bytes_; }
   uint64_t frames_sent() const { return frames_sent_; }
@@ -97,8 +93,6 @@ class TerminalHost : public emu::MachineHost {
 
   std::string stdout_;
   std::optional<size_t> default_palette_loaded_at_;
-  int stop_signal_ = 0;
-  bool waited_for_input_ = false;
   uint64_t screen_bytes_ = 0, frames_sent_ = 0;
 };
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/program.h"
 #include "front/command_tail.h"
+#include "front/run.h"
 #include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
@@ -235,28 +235,22 @@ int run_terminal(int argc, char** argv) {
   if (interactive) decoder.emplace(term_name());
   TerminalHost host = interactive ? TerminalHost(session, *decoder, depth)
                                   : TerminalHost(config.ansi ? StdoutSink::kPassThrough : StdoutSink::kDiscard);
-  machine.set_host(&host);
-  emu::bind_machine(&machine);
-
-  int status = 0;
-  bool ended = false;
   if (interactive) session.take();
-  try {
-    app::program_main();
-  } catch (const emu::ProgramEnded& end) {
-    status = end.status;
-    ended = true;
-  } catch (const emu::RunStopped&) {
-  }
-  emu::bind_machine(nullptr);
+  const front::RunOutcome outcome = front::run_program(machine, host);
   session.give_back();
 
-  if (host.stop_signal() != 0) TerminalSession::die_by(host.stop_signal());  // nothing saved
-  if (!ended) {
-    say(host.waited_for_input() ? "pigmento: the program waited for a key, which command-line mode does not give"
-                                : "pigmento: the run stopped before the program ended");
+  if (outcome.end == front::RunOutcome::End::kSignal) TerminalSession::die_by(outcome.signal);  // nothing saved
+  if (outcome.end == front::RunOutcome::End::kFailed) {
+    say("pigmento: " + outcome.error);
     return kStatusNoTerminal;
   }
+  if (!outcome.program_ended()) {
+    say(outcome.end == front::RunOutcome::End::kWaiting
+            ? "pigmento: the program waited for a key, which command-line mode does not give"
+            : "pigmento: the run stopped before the program ended");
+    return kStatusNoTerminal;
+  }
+  const int status = outcome.exit_status;
 
   // What the user sees, in order: the program's standard output, the rows
   // it wrote on its screen, its colours, and last the terminal's palette.
