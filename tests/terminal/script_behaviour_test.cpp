@@ -137,6 +137,7 @@ TEST_F(ScriptBehaviour, ARefusedParameterIsNamedOnStandardError) {
 // status 2 and the same escaped line on standard error. (A NUL cannot be
 // passed to a command; the front end's own test has it.)
 TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
+  if (!PIGMENTO_TEST_WITH_HEADLESS) GTEST_SKIP() << "this build has no headless host";
   struct {
     std::string parameter;
     int status;
