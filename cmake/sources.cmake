@@ -86,6 +86,7 @@ set(PIGMENTO_FRONT_FILES
   front/command_tail.cpp
   front/keyboard.cpp
   front/monitor.cpp
+  front/pacer.cpp
   front/polling.cpp
   front/run.cpp
 )
