@@ -1,19 +1,30 @@
 #include "front/pacer.h"
 
+#include <chrono>
+#include <thread>
+
+#include "pc/emu/clock.h"
+
 namespace pigmento::front {
 
 namespace {
 
-// The text mode's vertical retrace rate, and the adapter's blink: characters
-// with bit 7 show for 16 frames and hide for 16.
-constexpr uint64_t kFramePeriodUs = 1000000 / 70;
-constexpr uint64_t kBlinkHalfPeriodFrames = 16;
 // How far the program's clock may run ahead of the wall clock before the
 // process sleeps, and fall behind before the two are set level.
 constexpr uint64_t kSleepThresholdUs = 1000;
 constexpr uint64_t kMaxLagUs = 250000;
 
 }  // namespace
+
+uint64_t SteadyClock::now_us() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+void SteadyClock::wait_us(uint64_t us) {
+  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
 
 void Pacer::start(const emu::Machine& machine) {
   if (started_) return;
@@ -50,8 +61,8 @@ void Pacer::keyboard_empty(emu::Machine& machine, bool repeated, const std::func
   clock_.wait_us(0);
   if (!offer_key() && polling) {
     show();
-    uint64_t wait_us = kFramePeriodUs;
-    if (repeated) wait_us = (kBlinkHalfPeriodFrames - machine.frames() % kBlinkHalfPeriodFrames) * kFramePeriodUs;
+    const uint64_t wait_us =
+        repeated ? emu::frames_to_blink_change(machine.frames()) * emu::FramePeriodUs : emu::FramePeriodUs;
     clock_.wait_us(wait_us);
     catch_up(machine);
     show();

@@ -22,6 +22,14 @@ class WallClock {
   virtual void wait_us(uint64_t us) = 0;
 };
 
+// The system's steady clock, waiting by sleeping: for a host that has no
+// input to wait for.
+class SteadyClock : public WallClock {
+ public:
+  uint64_t now_us() override;
+  void wait_us(uint64_t us) override;
+};
+
 class Pacer {
  public:
   // `clock` must outlive the pacer.
