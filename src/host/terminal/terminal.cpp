@@ -20,6 +20,7 @@
 #include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
+#include "host/terminal/command_line_host.h"
 #include "host/terminal/host.h"
 #include "host/terminal/input.h"
 #include "host/terminal/machine_store.h"
@@ -229,15 +230,22 @@ int run_terminal(int argc, char** argv) {
   const std::vector<uint8_t> screen_before = visible_rows(machine);
   const AdapterColours colours_before = adapter_colours(machine.adapter().palette, machine.dac());
 
-  const ColourDepth depth = colour_depth();
-  TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-  std::optional<InputDecoder> decoder;
-  if (interactive) decoder.emplace(term_name());
-  TerminalHost host = interactive ? TerminalHost(session, *decoder, depth)
-                                  : TerminalHost(config.ansi ? StdoutSink::kPassThrough : StdoutSink::kDiscard);
-  if (interactive) session.take();
-  const front::RunOutcome outcome = front::run_program(machine, host);
-  session.give_back();
+  std::optional<front::RunOutcome> ran;
+  ProgramOutput output;
+  if (interactive) {
+    TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    InputDecoder decoder(term_name());
+    TerminalHost host(machine, session, decoder, colour_depth());
+    session.take();
+    ran = front::run_program(machine, host);
+    session.give_back();
+    output = host.output();
+  } else {
+    CommandLineHost host(config.ansi);  // without an ANSI driver the emulated screen shows the output
+    ran = front::run_program(machine, host);
+    output = host.output();
+  }
+  const front::RunOutcome outcome = *ran;
 
   if (outcome.end == front::RunOutcome::End::kSignal) TerminalSession::die_by(outcome.signal);  // nothing saved
   if (outcome.end == front::RunOutcome::End::kFailed) {
@@ -254,14 +262,14 @@ int run_terminal(int argc, char** argv) {
 
   // What the user sees, in order: the program's standard output, the rows
   // it wrote on its screen, its colours, and last the terminal's palette.
-  const std::string& out = host.stdout_bytes();
+  const std::string& out = output.bytes();
   if (interactive) host::write_all(STDOUT_FILENO, out);
   const bool reached_terminal = stdout_tty && config.ansi;
   uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
   // A 'T' reset after the last colours handed over (it leaves default-palette
   // loading on) gives the terminal's own default colours back: the shell
   // writes in them, as in light grey on black.
-  const std::optional<size_t> reset_at = host.default_palette_loaded_at();
+  const std::optional<size_t> reset_at = output.default_palette_loaded_at();
   const bool defaults_given_back = reached_terminal && reset_at && machine.adapter().palette_loading &&
                                    !hands_over_colours(std::string_view(out).substr(*reset_at));
   if (defaults_given_back) attribute_after = 0x07;
