@@ -172,6 +172,16 @@ TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
   }
 }
 
+// A build without the headless host (PIGMENTO_HEADLESS=OFF) says so for
+// --headless, and runs nothing.
+TEST_F(ScriptBehaviour, ABuildWithoutTheHeadlessHostSaysSo) {
+  if (PIGMENTO_TEST_WITH_HEADLESS) GTEST_SKIP() << "this build has the headless host";
+  const Ran r = run({"--headless", "--keys", "key Esc"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "pigmento: this pigmento was built without the headless host (--headless)\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ScriptBehaviour, AFailedSaveIsExplainedInTermsOfTheCurrentDirectory) {
   fs::create_directory(dir / "SUB");
   struct {
