@@ -11,7 +11,7 @@
 
 #include "app/startup/program.h"
 #include "host/terminal/frame.h"
-#include "host/terminal/host.h"
+#include "host/terminal/presenter.h"
 #include "pc/emu/machine.h"
 
 namespace {

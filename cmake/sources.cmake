@@ -87,6 +87,9 @@ set(PIGMENTO_FRONT_FILES
   front/command_tail.cpp
   front/keyboard.cpp
   front/monitor.cpp
+  front/pacer.cpp
+  front/polling.cpp
+  front/run.cpp
 )
 
 # The headless host, everything but main (src/host/headless).
@@ -104,14 +107,17 @@ set(PIGMENTO_HEADLESS_FILES
 set(PIGMENTO_TERMINAL_FILES
   host/terminal/colour_handoff.cpp
   host/terminal/colour_query.cpp
+  host/terminal/command_line_host.cpp
   host/terminal/escapes.cpp
   host/terminal/handoff.cpp
   host/terminal/host.cpp
   host/terminal/input.cpp
+  host/terminal/input_queue.cpp
   host/terminal/keys.cpp
   host/terminal/machine_store.cpp
   host/terminal/machine_store_merge.cpp
   host/terminal/options.cpp
+  host/terminal/presenter.cpp
   host/terminal/renderer.cpp
   host/terminal/run_end.cpp
   host/terminal/screen.cpp

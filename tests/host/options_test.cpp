@@ -100,6 +100,17 @@ TEST(HostCommand, ScriptFromStandardInput) {
   EXPECT_EQ(std::system(bad.c_str()), 0);
 }
 
+// A build without the terminal host (PIGMENTO_TERMINAL=OFF) says so for a
+// command line that asks for it, and runs nothing.
+TEST(HostCommand, ABuildWithoutTheTerminalHostSaysSo) {
+  if (PIGMENTO_TEST_WITH_TERMINAL) GTEST_SKIP() << "this build has the terminal host";
+  // bash -c SCRIPT PIGMENTO: the status of pigmento x 10 + whether the line was not said.
+  const std::string script = "\"$0\" BO 2>&1 >/dev/null </dev/null | grep -q -F -- \"built without the terminal host\"; "
+                             "exit $((PIPESTATUS[0] * 10 + $?))";
+  const std::string command = "bash -c '" + script + "' " + PIGMENTO_BINARY;
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 20);
+}
+
 TEST(CommandTail, ParametersJoinedWithSingleBlanksInCodePage437) {
   EXPECT_EQ(command_tail({}), "");
   EXPECT_EQ(command_tail({"HI", "!0", "R33"}), "HI !0 R33");

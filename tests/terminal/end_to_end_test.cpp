@@ -324,6 +324,7 @@ TEST_F(PigmentoInTerminal, AClickSelectsAPair) {
 // would end the run, Ctrl-PgUp taken for PgUp would step the border twice),
 // PgUp steps the border once, the click picks the same pair.
 TEST_F(PigmentoInTerminal, KeysAndAClickEndAsInTheHeadlessHost) {
+  if (!PIGMENTO_TEST_WITH_HEADLESS) GTEST_SKIP() << "this build has no headless host";
   const std::string keys = "key Home;key F11;key F12;key Ctrl-PgUp;key Ctrl-PgDn;key Ctrl-Enter;key PgUp;";
   const auto headless_run = [&](const std::string& more) {
     const std::string report = dir + "/report.json";

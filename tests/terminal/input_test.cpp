@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+// Where the headless host is built too, the script's names and text are
+// checked beside the decoder (a terminal-only build leaves them out).
+#if PIGMENTO_TEST_WITH_HEADLESS
 #include "host/headless/script.h"
+#endif
 #include "host/terminal/input.h"
 #include "host/terminal/keys.h"
 
@@ -99,7 +103,9 @@ const KeyCase kKeyCases[] = {
 TEST(KeyDecoder, EveryNamedKeyGivesItsPcKeystrokeAsTheScriptDoes) {
   InputDecoder decoder("xterm-256color");
   for (const KeyCase& c : kKeyCases) {
+#if PIGMENTO_TEST_WITH_HEADLESS
     EXPECT_EQ(headless::key_by_name(c.name), c.pc) << c.name << " in a script";
+#endif
     std::string bytes = terminal_bytes(c.key, c.ch, c.mod);
     auto events = decode(decoder, bytes);
     ASSERT_EQ(events.size(), 1u) << c.name << " sent as " << ::testing::PrintToString(bytes);
@@ -147,10 +153,12 @@ TEST(KeyDecoder, TypedCharactersOutsideAsciiComeInCodePage437) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].key.code, 0x0001);
   EXPECT_EQ(events[1].key.code, 0x007F);
+#if PIGMENTO_TEST_WITH_HEADLESS
   const auto typed = headless::parse_inline_script("text \xe2\x98\xba\xe2\x8c\x82");
   ASSERT_EQ(typed.size(), 2u);
   EXPECT_EQ(typed[0].key, 0x0001);
   EXPECT_EQ(typed[1].key, 0x007F);
+#endif
 }
 
 TEST(KeyDecoder, ALoneEscWaitsForTheRestOfASequence) {

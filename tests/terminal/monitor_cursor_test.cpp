@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "host/terminal/host.h"
+#include "host/terminal/presenter.h"
 #include "pc/emu/machine.h"
 #include "pc/pc.h"
 

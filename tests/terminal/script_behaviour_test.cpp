@@ -137,6 +137,7 @@ TEST_F(ScriptBehaviour, ARefusedParameterIsNamedOnStandardError) {
 // status 2 and the same escaped line on standard error. (A NUL cannot be
 // passed to a command; the front end's own test has it.)
 TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
+  if (!PIGMENTO_TEST_WITH_HEADLESS) GTEST_SKIP() << "this build has no headless host";
   struct {
     std::string parameter;
     int status;
@@ -169,6 +170,16 @@ TEST_F(ScriptBehaviour, BothHostsTakeOrRefuseAParameterAlike) {
       EXPECT_EQ(terminal.out, "") << c.why;
     }
   }
+}
+
+// A build without the headless host (PIGMENTO_HEADLESS=OFF) says so for
+// --headless, and runs nothing.
+TEST_F(ScriptBehaviour, ABuildWithoutTheHeadlessHostSaysSo) {
+  if (PIGMENTO_TEST_WITH_HEADLESS) GTEST_SKIP() << "this build has the headless host";
+  const Ran r = run({"--headless", "--keys", "key Esc"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "pigmento: this pigmento was built without the headless host (--headless)\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(ScriptBehaviour, AFailedSaveIsExplainedInTermsOfTheCurrentDirectory) {

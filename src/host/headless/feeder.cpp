@@ -10,14 +10,9 @@ ScriptFeeder::ScriptFeeder(const std::vector<Event>& events, uint64_t max_ms, St
 }
 
 void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
-  const uint64_t now = m.now_us();
-  // The program asks again and again with no virtual time passing: it spins
-  // on input just as when the machine says it polls. Two asks at one instant
-  // are no spin (the intro's last check and the selection loop's first one
-  // come with nothing between that takes time).
-  same_instant_asks_ = asked_before_ && now == last_ask_us_ ? same_instant_asks_ + 1 : 0;
-  const bool idle = repeated || same_instant_asks_ >= kSameInstantAsksForSpin;
-  asked_before_ = true;
+  // A program that polls the keyboard with no virtual time passing is
+  // idle: time jumps to the next event.
+  const bool idle = polling_.asks(m.now_us(), repeated);
   // A program that spins on the keyboard without reading the pointer does
   // not look at the mouse now. One that polls the keyboard in a loop that
   // takes time (the intro) will reach a pointer read later: its click waits.
@@ -58,7 +53,7 @@ void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
     consume(m.now_us());
     break;
   }
-  last_ask_us_ = m.now_us();
+  polling_.answered(m.now_us());
 }
 
 void ScriptFeeder::pointer_read(emu::Machine& m) {

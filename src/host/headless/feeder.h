@@ -7,8 +7,7 @@
 // - a keystroke goes into the keyboard buffer when the program checks or
 //   reads the keyboard and finds it empty;
 // - `wait MS` makes the next event due MS after the one before it was
-//   offered; while the program merely polls (the machine says `repeated`, or
-//   it asks again with no virtual time passed), virtual time
+//   offered; while the program merely polls (front/polling.h), virtual time
 //   jumps to when the event is due instead of spinning;
 // - a click, hold or move is applied at the program's next pointer read; the
 //   buttons stay held for that many reads and read as released at the next,
@@ -27,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "front/polling.h"
 #include "host/headless/script.h"
 #include "pc/emu/machine.h"
 
@@ -58,11 +58,7 @@ class ScriptFeeder : public emu::MachineHost {
   uint64_t due_us_ = 0;
   uint64_t limit_us_;
   StdoutSink on_stdout_;
-  bool asked_before_ = false;
-  uint64_t last_ask_us_ = 0;
-  // Asks in a row at the same virtual instant; this many mean the program spins.
-  static constexpr uint32_t kSameInstantAsksForSpin = 3;
-  uint32_t same_instant_asks_ = 0;
+  front::PollingRule polling_;
   bool pointer_read_since_ask_ = false;
   uint32_t checks_without_pointer_ = 0;
   bool holding_ = false;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "app/startup/program.h"
 #include "front/command_tail.h"
 #include "front/monitor.h"
+#include "front/run.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
@@ -25,15 +25,6 @@ bool takes_value(const std::string& option) {
   return option == "--machine" || option == "--input" || option == "--keys" ||
          option == "--report" || option == "--screenshot" || option == "--max-ms";
 }
-
-// Binds a machine to the seam for the length of a scope.
-class Binding {
- public:
-  explicit Binding(emu::Machine& m) { emu::bind_machine(&m); }
-  ~Binding() { emu::bind_machine(nullptr); }
-  Binding(const Binding&) = delete;
-  Binding& operator=(const Binding&) = delete;
-};
 
 // A script longer than this is not one anybody wrote (a device such as
 // /dev/zero would fill the memory instead).
@@ -119,33 +110,36 @@ std::string command_tail(const std::vector<std::string>& parameters) {
   return std::move(tail.bytes);
 }
 
+namespace {
+
+// The report's end for how the front end saw the run end.
+RunResult::End report_end(const front::RunOutcome& outcome) {
+  switch (outcome.end) {
+    case front::RunOutcome::End::kReturned:
+    case front::RunOutcome::End::kExited: return RunResult::End::Exit;
+    case front::RunOutcome::End::kWaiting: return RunResult::End::Waiting;
+    case front::RunOutcome::End::kTimeLimit: return RunResult::End::Timeout;
+    case front::RunOutcome::End::kSignal: return RunResult::End::Interrupted;
+    case front::RunOutcome::End::kFailed: break;
+  }
+  return RunResult::End::Failed;
+}
+
+}  // namespace
+
 RunResult run_program(const RunInput& input) {
   RunResult result;
   emu::Machine machine(input.machine);
   ScriptFeeder feeder(input.events, input.max_ms, input.on_stdout);
-  machine.set_host(&feeder);
   machine.set_command_tail(input.command_tail);
-  {
-    Binding binding(machine);
-    try {
-      if (input.max_ms == 0) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
-      app::program_main();
-      // program_main never returns; should it, the program has ended
-      // without a status, as a DOS program falling off its end would.
-      result.end = RunResult::End::Exit;
-      result.exit_status = 0;
-    } catch (const emu::ProgramEnded& ended) {
-      result.end = RunResult::End::Exit;
-      result.exit_status = ended.status;
-    } catch (const emu::RunStopped& stopped) {
-      switch (stopped.reason) {
-        case emu::RunStopped::Reason::Waiting: result.end = RunResult::End::Waiting; break;
-        case emu::RunStopped::Reason::Timeout: result.end = RunResult::End::Timeout; break;
-        case emu::RunStopped::Reason::Interrupted: result.end = RunResult::End::Interrupted; break;
-      }
-    }
+  if (input.max_ms == 0) {
+    result.end = RunResult::End::Timeout;
+  } else {
+    const front::RunOutcome outcome = front::run_program(machine, feeder);
+    result.end = report_end(outcome);
+    if (outcome.program_ended()) result.exit_status = outcome.exit_status;
+    result.error = outcome.error;
   }
-  machine.set_host(nullptr);
   result.now_us = machine.now_us();
   result.frames = machine.frames();
   result.screen.adapter = machine.adapter();
@@ -166,6 +160,7 @@ int host_exit_status(const RunResult& result) {
     case RunResult::End::Waiting: return 0;
     case RunResult::End::Timeout: return 3;
     case RunResult::End::Interrupted: return 130;
+    case RunResult::End::Failed: return 1;
   }
   return 1;
 }
@@ -203,6 +198,10 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
 
   const RunResult result = run_program(input);
   std::fflush(out);
+  if (result.end == RunResult::End::Failed) {
+    std::fprintf(err, "pigmento: the emulated PC failed: %s\n", result.error.c_str());
+    return host_exit_status(result);
+  }
 
   int status = host_exit_status(result);
   if (options.report) {

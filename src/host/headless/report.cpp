@@ -41,6 +41,7 @@ const char* end_name(RunResult::End end) {
     case RunResult::End::Waiting: return "waiting";
     case RunResult::End::Timeout: return "timeout";
     case RunResult::End::Interrupted: return "interrupted";
+    case RunResult::End::Failed: return "failed";  // no report is made of such a run
   }
   return "exit";
 }

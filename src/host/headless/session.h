@@ -62,9 +62,11 @@ struct ScreenState {
 
 // What the PC holds at the end of a run.
 struct RunResult {
-  enum class End { Exit, Waiting, Timeout, Interrupted };
+  // Failed: the emulated PC failed (`error`); no report is made of such a run.
+  enum class End { Exit, Waiting, Timeout, Interrupted, Failed };
   End end = End::Exit;
   int exit_status = -1;  // the program's, when it ended
+  std::string error;     // Failed: what failed
   uint64_t now_us = 0;
   uint64_t frames = 0;
   ScreenState screen;
@@ -81,7 +83,7 @@ RunResult run_program(const RunInput& input);
 nlohmann::ordered_json make_report(const RunResult& result);
 
 // The host's exit status for a result: the program's status, 0 when waiting,
-// 3 on timeout.
+// 3 on timeout, 1 when the emulated PC failed.
 int host_exit_status(const RunResult& result);
 
 // Writes the PNG of what the monitor shows; throws std::runtime_error.

@@ -1,286 +1,105 @@
 #include "host/terminal/host.h"
 
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <csignal>
+#include <vector>
 
-#include "host/terminal/screen.h"
-#include "host/write_all.h"
-#include "pc/emu/clock.h"
+#include "host/terminal/stop_signal.h"
 
 namespace pigmento::terminal {
 
 namespace {
 
-// The program's clock runs ahead of the wall clock by at most this before
-// the process sleeps; and when it falls behind by more than kMaxLagUs (the
-// host was stopped, or the program computed for long), the two are set
-// level again rather than letting the program's waits rush to catch up.
-constexpr uint64_t kSleepThresholdUs = 1000;
-constexpr uint64_t kMaxLagUs = 250000;
-// Two keyboard checks closer than this in virtual time, with no key between
-// them, are a polling loop even when the program did something else between.
-constexpr uint64_t kPollingGapUs = 1000;
-// Mouse changes older than this when the program reads the pointer again.
-constexpr uint64_t kStalePointerUs = 300000;
-
-void sleep_us(uint64_t us) {
-  timespec ts{time_t(us / 1000000), long(us % 1000000) * 1000L};
-  nanosleep(&ts, nullptr);
-}
-
 int ms_rounded_up(uint64_t us) { return int((us + 999) / 1000); }
 
 }  // namespace
 
-TerminalHost::TerminalHost(StdoutSink sink) : sink_(sink) {}
+TerminalHost::TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder,
+                           ColourDepth depth)
+    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth) {}
 
-TerminalHost::TerminalHost(TerminalSession& session, InputDecoder& decoder, ColourDepth depth)
-    : sink_(StdoutSink::kCollect), session_(&session), decoder_(&decoder), depth_(depth) {
-  session.size(&columns_, &rows_);
+void TerminalHost::InputWait::wait_us(uint64_t us) { host_.take_input(ms_rounded_up(us)); }
+
+bool TerminalHost::hook_passed_over(emu::Machine& machine) {
+  if (pacer_.catching_up()) return true;
+  pacer_.start(machine);
+  check_signals();
+  return false;
 }
 
-uint64_t TerminalHost::wall_us() const {
-  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
-}
-
-void TerminalHost::start_clock(const emu::Machine& machine) {
-  if (clock_started_) return;
-  clock_started_ = true;
-  wall_origin_us_ = wall_us();
-  virtual_origin_us_ = machine.now_us();
-}
-
-uint64_t TerminalHost::due_wall_us(const emu::Machine& machine) const {
-  return wall_origin_us_ + (machine.now_us() - virtual_origin_us_);
-}
-
-void TerminalHost::check_signals(emu::Machine& machine) {
-  SignalFlags flags = TerminalSession::take_signals();
-  if (flags.stop_signal != 0) {
-    stop_signal_ = flags.stop_signal;
-    throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
-  }
-  if (session_ == nullptr) return;
+void TerminalHost::check_signals() {
+  SignalFlags flags = take_signals_or_stop();
   if (flags.suspend) {
-    uint64_t before = wall_us();
-    session_->suspend_process();
-    wall_origin_us_ += wall_us() - before;  // the PC stood still meanwhile
+    const uint64_t before = pacer_.wall_us();
+    session_.suspend_process();
+    pacer_.stood_still_since(before);
     flags.resized = true;
   }
   if (flags.resized) {
-    session_->size(&columns_, &rows_);
-    have_shown_ = false;
-    render(machine);
+    presenter_.resized();
+    show();
   }
 }
 
-void TerminalHost::queue(emu::Machine& machine, const InputEvent& event) {
-  if (event.kind == InputEvent::Kind::kKey) {
-    keys_.push_back(event.key);
-    return;
+void TerminalHost::queue(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::kKey: input_.add_key(event.key); break;
+    case InputEvent::Kind::kModeReport:  // the answer to the session's request
+      session_.mode_reported(event.mode, event.mode_state);
+      decoder_.set_alt_sends_escape(session_.alt_sends_escape());
+      break;
+    case InputEvent::Kind::kMouse: {
+      const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
+      input_.add_pointer(column, row, event.buttons, pacer_.wall_us());
+      break;
+    }
   }
-  if (event.kind == InputEvent::Kind::kModeReport) {  // the answer to the session's request
-    session_->mode_reported(event.mode, event.mode_state);
-    decoder_->set_alt_sends_escape(session_->alt_sends_escape());
-    return;
-  }
-  const emu::Machine::AdapterView adapter = machine.adapter();
-  const Placement at = place_screen(adapter.rows, columns_, rows_);
-  int column = std::clamp(event.column - at.left, 0, kScreenColumns - 1);
-  int row = std::clamp(event.line - at.top, 0, adapter.rows - 1);
-  // The mouse driver's units: 8 to a text cell.
-  pointer_.push_back({uint16_t(column * 8), uint16_t(row * 8), event.buttons, wall_us()});
 }
 
-void TerminalHost::take_input(emu::Machine& machine, int timeout_ms) {
-  if (session_ == nullptr) {
-    if (timeout_ms > 0) sleep_us(uint64_t(timeout_ms) * 1000);
-    return;
-  }
-  uint64_t now_ms = wall_us() / 1000;
-  int pending = decoder_->pending_ms(now_ms);
+void TerminalHost::take_input(int timeout_ms) {
+  const uint64_t now_ms = pacer_.wall_us() / 1000;
+  const int pending = decoder_.pending_ms(now_ms);
   if (pending >= 0 && (timeout_ms < 0 || pending < timeout_ms)) timeout_ms = pending;
   std::vector<InputEvent> events;
-  if (session_->wait_input(timeout_ms)) {
+  if (session_.wait_input(timeout_ms)) {
     char buffer[4096];
-    long n = session_->read_input(buffer, sizeof buffer);
-    if (n <= 0) {  // the terminal went away
-      stop_signal_ = SIGHUP;
-      throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
-    }
-    events = decoder_->push(buffer, size_t(n), wall_us() / 1000);
+    const long n = session_.read_input(buffer, sizeof buffer);
+    if (n <= 0) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted, SIGHUP};  // the terminal went away
+    events = decoder_.push(buffer, size_t(n), pacer_.wall_us() / 1000);
   } else {
-    events = decoder_->flush(wall_us() / 1000);
+    events = decoder_.flush(pacer_.wall_us() / 1000);
   }
-  for (const InputEvent& e : events) queue(machine, e);
-  check_signals(machine);
+  for (const InputEvent& e : events) queue(e);
+  check_signals();
 }
 
-bool TerminalHost::offer_key(emu::Machine& machine) {
-  if (keys_.empty()) return false;
-  PcKey key = keys_.front();
-  keys_.pop_front();
-  if (key.ctrl_break)
-    machine.press_ctrl_break();
-  else
-    machine.push_key(key.code);
-  return true;
-}
-
-void TerminalHost::render(emu::Machine& machine) {
-  if (session_ == nullptr || in_hook_) return;
-  const front::MonitorSource source = front::monitor_source(machine);
-  const bool blink_visible = emu::blink_visible(machine.frames());
-  ScreenInputs& inputs = next_from_;
-  take_screen_inputs(source, columns_, rows_, blink_visible, inputs);
-  if (have_shown_ && inputs == shown_from_) return;
-  // Only the cells that changed are built again, and only their rows
-  // compared; a change of the palette, the border, the display start or the
-  // size builds the whole frame.
-  Frame& frame = next_frame_;
-  std::string bytes;
-  if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
-    // The spare buffer is the frame shown before the last one: it differs
-    // from the shown one only in the cells the last change touched.
-    if (!spare_in_step_) frame = shown_;
-    for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
-    update_frame(source, blink_visible, changed_, frame, &changed_rows_);
-    bytes = render_frame(shown_, frame, depth_, changed_rows_);
-    // The terminal cells this change rewrote, for bringing the other buffer
-    // up to date next time.
-    last_changed_.clear();
-    const Placement at = place_screen(source.rows, frame.width, frame.height);
-    if (!front::blanked(source))
-      for (int cell : changed_) {
-        const int row = cell / kScreenColumns, column = cell % kScreenColumns;
-        if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
-        last_changed_.push_back((at.top + row) * frame.width + at.left + column);
-      }
-    spare_in_step_ = true;
-  } else {
-    frame = build_frame(source, columns_, rows_, blink_visible);
-    bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
-    last_changed_.clear();
-    spare_in_step_ = false;
-  }
-  std::swap(shown_from_, inputs);
-  if (!bytes.empty()) {
-    session_->write_all(bytes);
-    screen_bytes_ += bytes.size();
-    ++frames_sent_;
-  }
-  std::swap(shown_, frame);
-  have_shown_ = true;
-}
-
-void TerminalHost::catch_up(emu::Machine& machine) {
-  uint64_t target = virtual_origin_us_ + (wall_us() - wall_origin_us_);
-  if (target <= machine.now_us()) return;
-  in_hook_ = true;
-  try {
-    machine.advance_to(target);
-  } catch (...) {
-    in_hook_ = false;
-    throw;
-  }
-  in_hook_ = false;
+void TerminalHost::show() {
+  if (!pacer_.catching_up()) presenter_.show(machine_);
 }
 
 void TerminalHost::time_advanced(emu::Machine& machine) {
-  if (in_hook_) return;
-  start_clock(machine);
-  check_signals(machine);
-  uint64_t due = due_wall_us(machine);
-  uint64_t now = wall_us();
-  // A wait ahead takes the input as it comes; only without one is it looked
-  // at now.
-  if (session_ != nullptr && !(due > now + kSleepThresholdUs)) {
-    take_input(machine, 0);
-    now = wall_us();
-  }
-  if (due > now + kSleepThresholdUs) {
-    render(machine);  // the program waits: show what it drew
-    while (now < due) {
-      take_input(machine, ms_rounded_up(due - now));
-      now = wall_us();
-    }
-  } else if (now > due + kMaxLagUs) {
-    wall_origin_us_ += now - due;
-  }
+  if (hook_passed_over(machine)) return;
+  pacer_.time_advanced(machine, [this] { show(); });  // the program waits: show what it drew
 }
 
 void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
-  if (in_hook_) return;
-  start_clock(machine);
-  check_signals(machine);
-  if (session_ == nullptr) {
-    // Command-line mode reads no keys; a program that waits for one would
-    // wait for ever.
-    if (repeated) {
-      waited_for_input_ = true;
-      throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
-    }
-    return;
-  }
-  take_input(machine, 0);
-  if (offer_key(machine)) return;
-  const uint64_t now = machine.now_us();
-  bool polling = repeated || (last_empty_us_ != UINT64_MAX && now >= last_empty_us_ && now - last_empty_us_ < kPollingGapUs);
-  last_empty_us_ = now;
-  if (!polling) return;
-
-  // The program waits for a key: show the screen, then sleep until a key
-  // comes or something on the screen changes by itself (the blink phase),
-  // at most one frame when the program may be animating between checks.
-  render(machine);
-  uint64_t wait_us = emu::FramePeriodUs;
-  if (repeated) wait_us = emu::frames_to_blink_change(machine.frames()) * emu::FramePeriodUs;
-  take_input(machine, ms_rounded_up(wait_us));
-  catch_up(machine);
-  render(machine);
-  offer_key(machine);
+  if (hook_passed_over(machine)) return;
+  pacer_.keyboard_empty(
+      machine, repeated, [this, &machine] { return input_.offer_key(machine); }, [this] { show(); });
 }
 
 void TerminalHost::pointer_read(emu::Machine& machine) {
-  if (in_hook_) return;
-  start_clock(machine);
-  check_signals(machine);
-  if (session_ == nullptr) return;
-  take_input(machine, 0);
-  // Each read sees the next change, so that a click that came and went
-  // between two reads is still seen pressed once. Changes the program did
-  // not read for long (it was not looking at the mouse) are passed over:
-  // only the latest state of those counts.
-  const uint64_t now = wall_us();
-  while (pointer_.size() > 1 && now - pointer_.front().at_us > kStalePointerUs) pointer_.pop_front();
-  if (pointer_.empty()) return;
-  PointerState p = pointer_.front();
-  pointer_.pop_front();
-  machine.set_pointer(p.x, p.y, p.buttons);
+  if (hook_passed_over(machine)) return;
+  take_input(0);
+  input_.offer_pointer(machine, pacer_.wall_us());
 }
 
 void TerminalHost::vertical_retrace(emu::Machine& machine) {
-  if (in_hook_) return;
-  start_clock(machine);
-  check_signals(machine);
-  render(machine);
+  if (hook_passed_over(machine)) return;
+  show();
 }
 
-void TerminalHost::default_palette_loaded(emu::Machine&) { default_palette_loaded_at_ = stdout_.size(); }
+void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) { output_.written(data, count); }
 
-void TerminalHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
-  stdout_.append(reinterpret_cast<const char*>(data), count);
-  if (sink_ != StdoutSink::kPassThrough) return;
-  host::write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(data), count));
-}
-
-Frame frame_of_machine(const emu::Machine& machine, int columns, int rows) {
-  return build_frame(front::monitor_source(machine), columns, rows, emu::blink_visible(machine.frames()));
-}
+void TerminalHost::default_palette_loaded(emu::Machine&) { output_.default_palette_loaded(); }
 
 }  // namespace pigmento::terminal

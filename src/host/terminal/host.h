@@ -1,38 +1,29 @@
-// The terminal host's side of the emulated PC: the virtual clock follows the
-// wall clock (the process sleeps while the PC waits), keys and clicks from
-// the terminal go into the keyboard buffer and the mouse driver, the screen
-// is drawn at each vertical retrace and whenever the program waits, and DOS
-// standard output is collected or passed straight through.
+// The interactive host (the colour chart): the emulated PC in the user's
+// terminal. The virtual clock follows the wall clock, and while the program
+// waits the process waits for the terminal's input (front::Pacer); keys and
+// clicks go into an input queue that the program's asks take from; the
+// screen is drawn at each vertical retrace and whenever the program waits
+// (Presenter); DOS standard output is kept for the end. Suspension and
+// resizing are dealt with here, between the program's calls.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "host/terminal/frame.h"
+#include "front/pacer.h"
 #include "host/terminal/input.h"
-#include "host/terminal/screen.h"
+#include "host/terminal/input_queue.h"
+#include "host/terminal/presenter.h"
+#include "host/terminal/program_output.h"
 #include "host/terminal/tty.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::terminal {
 
-// Where DOS standard output goes while the program runs.
-enum class StdoutSink {
-  kCollect,      // kept for the end (the colour chart is on the screen)
-  kPassThrough,  // written to fd 1 as it comes (command-line mode)
-  kDiscard,      // no ANSI driver in the terminal: the emulated screen shows it
-};
-
 class TerminalHost : public emu::MachineHost {
  public:
-  // Command-line mode: no screen, no input.
-  explicit TerminalHost(StdoutSink sink);
-  // Interactive mode: draws on `session`, reads keys through `decoder`.
-  TerminalHost(TerminalSession& session, InputDecoder& decoder, ColourDepth depth);
+  // Runs `machine`, draws on `session`, reads keys through `decoder`; all
+  // three must outlive the host.
+  TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder, ColourDepth depth);
 
   void keyboard_empty(emu::Machine& machine, bool repeated) override;
   void pointer_read(emu::Machine& machine) override;
@@ -41,68 +32,37 @@ class TerminalHost : public emu::MachineHost {
   void stdout_written(emu::Machine& machine, const uint8_t* data, size_t count) override;
   void default_palette_loaded(emu::Machine& machine) override;
 
-  const std::string& stdout_bytes() const { return stdout_; }
-  // How much of the standard output had been written when a mode set last
-  // loaded the default palette; none: no mode set did.
-  std::optional<size_t> default_palette_loaded_at() const { return default_palette_loaded_at_; }
-  // The signal that stopped the run (0: none).
-  int stop_signal() const { return stop_signal_; }
-  // Whether the program asked for a key where none can come (command-line mode).
-  bool waited_for_input() const { return waited_for_input_; }
-  // Bytes sent to the terminal for the screen, and frames sent.
-  uint64_t screen_bytes() const { return screen_bytes_; }
-  uint64_t frames_sent() const { return frames_sent_; }
+  const ProgramOutput& output() const { return output_; }
+  const Presenter& presenter() const { return presenter_; }
 
  private:
-  struct PointerState {
-    uint16_t x, y, buttons;
-    uint64_t at_us;  // wall clock when it came
+  // The wall clock, waiting by reading the terminal's input meanwhile.
+  class InputWait : public front::SteadyClock {
+   public:
+    explicit InputWait(TerminalHost& host) : host_(host) {}
+    void wait_us(uint64_t us) override;
+
+   private:
+    TerminalHost& host_;
   };
 
-  void start_clock(const emu::Machine& machine);
-  uint64_t wall_us() const;
-  uint64_t due_wall_us(const emu::Machine& machine) const;
-  void check_signals(emu::Machine& machine);
+  // Whether a hook has nothing to do: the pacer is catching the machine's
+  // clock up itself. Otherwise the clocks are tied and signals dealt with.
+  bool hook_passed_over(emu::Machine& machine);
+  void check_signals();
   // Waits up to timeout_ms for terminal input and decodes what comes.
-  void take_input(emu::Machine& machine, int timeout_ms);
-  void queue(emu::Machine& machine, const InputEvent& event);
-  bool offer_key(emu::Machine& machine);
-  void render(emu::Machine& machine);
-  void catch_up(emu::Machine& machine);
+  void take_input(int timeout_ms);
+  void queue(const InputEvent& event);
+  void show();
 
-  StdoutSink sink_;
-  TerminalSession* session_ = nullptr;
-  InputDecoder* decoder_ = nullptr;
-  ColourDepth depth_ = ColourDepth::kTrueColour;
-
-  bool clock_started_ = false;
-  uint64_t wall_origin_us_ = 0, virtual_origin_us_ = 0;
-  uint64_t last_empty_us_ = UINT64_MAX;
-  bool in_hook_ = false;
-
-  std::deque<PcKey> keys_;
-  std::deque<PointerState> pointer_;
-  Frame shown_, next_frame_;
-  bool have_shown_ = false;
-  // What the shown frame was built from: when nothing of it changed, no
-  // frame is built at all, and otherwise only what changed.
-  ScreenInputs shown_from_, next_from_;
-  std::vector<int> changed_;
-  std::vector<bool> changed_rows_;
-  // The terminal cells (row x width + column) by which the spare frame
-  // buffer differs from the shown one, when it is in step otherwise.
-  std::vector<int> last_changed_;
-  bool spare_in_step_ = false;
-  int columns_ = 80, rows_ = 50;
-
-  std::string stdout_;
-  std::optional<size_t> default_palette_loaded_at_;
-  int stop_signal_ = 0;
-  bool waited_for_input_ = false;
-  uint64_t screen_bytes_ = 0, frames_sent_ = 0;
+  emu::Machine& machine_;
+  TerminalSession& session_;
+  InputDecoder& decoder_;
+  Presenter presenter_;
+  InputQueue input_;
+  InputWait clock_{*this};
+  front::Pacer pacer_{clock_};
+  ProgramOutput output_;
 };
-
-// The frame of what the monitor shows now.
-Frame frame_of_machine(const emu::Machine& machine, int columns, int rows);
 
 }  // namespace pigmento::terminal

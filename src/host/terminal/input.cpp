@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,156 +206,195 @@ InputEvent key_event(PcKey key) { return {InputEvent::Kind::kKey, key}; }
 
 }  // namespace
 
-size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::vector<OwnEvent>& own) const {
+// The steps of InputDecoder::screen, one form of input each. A step takes
+// what starts at chunk[i] and returns where the next starts; none: the
+// rest is still on its way.
+class InputDecoder::Screener {
+ public:
+  Screener(const std::string& chunk, std::string& clean, std::vector<OwnEvent>& own, bool alt_sends_escape)
+      : chunk_(chunk), clean_(clean), own_(own), alt_sends_escape_(alt_sends_escape) {}
+
+  std::optional<size_t> step(size_t i) {
+    const unsigned char c = static_cast<unsigned char>(chunk_[i]);
+    if (c == kEsc && i + 1 < chunk_.size() && chunk_[i + 1] == '[') return csi(i);
+    if (c == kEsc && i + 1 < chunk_.size() && chunk_[i + 1] == 'O') return ss3(i);
+    if (c == kEsc && i + 1 < chunk_.size() && std::string_view("]P_^").find(chunk_[i + 1]) != std::string_view::npos)
+      return string_opener(i);
+    return character(i);
+  }
+
+ private:
   // Dropping bytes must not join what stood on either side into a new
   // sequence: Esc bytes just before something dropped go with it.
-  auto dropped = [&clean] {
-    while (!clean.empty() && clean.back() == kEsc) clean.pop_back();
-  };
-  auto add_own = [&](const InputEvent& e) {
+  void dropped() {
+    while (!clean_.empty() && clean_.back() == kEsc) clean_.pop_back();
+  }
+  void add_own(const InputEvent& e) {
     dropped();  // Esc bytes before it join nothing either
-    own.push_back({clean.size(), e});
-  };
+    own_.push_back({clean_.size(), e});
+  }
   // Alt by the eighth bit: a byte that cannot be UTF-8 here is 80h + the
   // ASCII character typed with Alt (xterm's eightBitInput in a locale
   // that is not UTF-8).
-  auto meta = [&](unsigned char byte) {
+  void meta(unsigned char byte) {
     if (auto key = pc_key_for_meta(char(byte & 0x7F)))
       add_own(key_event(*key));
     else
       dropped();
-  };
+  }
+
+  std::optional<size_t> csi(size_t i);
+  std::optional<size_t> csi_raw_form(size_t i, size_t j);
+  std::optional<size_t> ss3(size_t i);
+  std::optional<size_t> string_opener(size_t i);
+  std::optional<size_t> character(size_t i);
+
+  const std::string& chunk_;
+  std::string& clean_;
+  std::vector<OwnEvent>& own_;
+  const bool alt_sends_escape_;
+};
+
+std::optional<size_t> InputDecoder::Screener::csi(size_t i) {
+  const std::string& chunk = chunk_;
+  // CSI: parameter bytes 30-3Fh, intermediate bytes 20-2Fh, a final byte.
+  // libtermkey 0.22 reads out of bounds on intermediate bytes (CSI , D
+  // is enough), and no terminal sends them for a key or a click: such a
+  // sequence is dropped whole, unless it is the terminal's report on a
+  // mode, which is decoded here.
+  // libtermkey reads each number into an int unchecked; one that does
+  // not fit turns negative and indexes its tables: more digits than
+  // any key or report has (a code point takes 7) drop the sequence too.
+  // Its table of numbers holds 16: more are dropped as well, and so are
+  // the key forms that carry a code point (CSI code u, CSI 27 ; mods ;
+  // code ~) without it, which libtermkey reads as -1 or not at all.
+  constexpr size_t kMostDigits = 7, kMostSeparators = 15;
+  size_t j = i + 2, digits = 0, separators = 0;
+  bool intermediate = false, oversized = false;
+  while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) {
+    digits = chunk[j] >= '0' && chunk[j] <= '9' ? digits + 1 : 0;
+    separators += chunk[j] == ';';
+    oversized |= digits > kMostDigits || separators > kMostSeparators;
+    intermediate |= chunk[j++] <= 0x2F;
+  }
+  if (j >= chunk.size()) return std::nullopt;
+  oversized |= lacks_code_point(std::string_view(chunk).substr(i + 2, j - i - 2), chunk[j]);
+  // A sequence broken off by a byte that cannot end it is dropped too:
+  // libtermkey would keep it open and read the next bytes into it.
+  const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
+  if (j == i + 2 && (chunk[j] == 'M' || chunk[j] == '[')) return csi_raw_form(i, j);
+  InputEvent report;
+  report.kind = InputEvent::Kind::kModeReport;
+  // A private marker (< = > ?) before the numbers makes libtermkey look
+  // its tables up past their end unless it knows the pair: of those,
+  // only the SGR mouse report (CSI < ... M or m) comes as input here.
+  const std::string_view params = std::string_view(chunk).substr(i + 2, j - i - 2);
+  const bool marker_known =
+      params.find_first_of("<=>?", 1) == std::string_view::npos &&
+      (params.empty() || params[0] < '<' || (params[0] == '<' && (chunk[j] == 'M' || chunk[j] == 'm')));
+  if (oversized)
+    dropped();
+  else if (!intermediate && final_byte && marker_known)
+    clean_.append(chunk, i, j + 1 - i);
+  else if (final_byte &&
+           parse_mode_report(std::string_view(chunk).substr(i, j + 1 - i), &report.mode, &report.mode_state))
+    add_own(report);
+  else
+    dropped();
+  return j + (final_byte ? 1 : 0);
+}
+
+// libtermkey takes raw bytes after two forms: the X10 mouse report (CSI M
+// and three bytes) and the Linux console's F1-F5 (CSI [ and a letter). Its
+// view and this one must end at the same byte, or a byte inside a
+// character could start a sequence there: each goes whole, and only in
+// ASCII, else it is dropped whole. `j`: the form's letter.
+std::optional<size_t> InputDecoder::Screener::csi_raw_form(size_t i, size_t j) {
+  const std::string& chunk = chunk_;
+  const size_t end = j + 1 + (chunk[j] == 'M' ? 3 : 1);
+  if (end > chunk.size()) return std::nullopt;
+  if (std::all_of(chunk.begin() + ptrdiff_t(j + 1), chunk.begin() + ptrdiff_t(end),
+                  [](char b) { return b >= 0x20 && b <= 0x7E; })) {
+    clean_.append(chunk, i, end - i);
+    return end;
+  }
+  // Its bytes go too, up to an Esc: no report holds one, and it starts
+  // what comes next.
+  dropped();
+  i = j + 1;
+  while (i < end && chunk[i] != kEsc) ++i;
+  return i;
+}
+
+// SS3: libtermkey takes the next byte raw, as after the CSI forms above.
+std::optional<size_t> InputDecoder::Screener::ss3(size_t i) {
+  if (i + 2 >= chunk_.size()) return std::nullopt;
+  const char final_byte = chunk_[i + 2];
+  if (final_byte >= 0x20 && final_byte <= 0x7E) {
+    clean_.append(chunk_, i, 3);
+    return i + 3;
+  }
+  dropped();
+  return i + 2;  // the byte after is screened on its own
+}
+
+// ESC ], P, _ and ^ open strings that libtermkey reads raw to their end,
+// where a byte inside a character can end them: none goes to it. An OSC
+// string is a terminal's answer, dropped whole once its end (BEL or ST) is
+// there; the others are Alt with the letter.
+std::optional<size_t> InputDecoder::Screener::string_opener(size_t i) {
+  if (chunk_[i + 1] != ']') {
+    meta(0x80 | static_cast<unsigned char>(chunk_[i + 1]));
+    return i + 2;
+  }
+  const size_t bel = chunk_.find('\a', i + 2), st = chunk_.find("\x1b\\", i + 2);
+  if (bel == std::string::npos && st == std::string::npos) return std::nullopt;
+  dropped();
+  return std::min(bel == std::string::npos ? st + 2 : bel + 1, st == std::string::npos ? bel + 1 : st + 2);
+}
+
+// A character in UTF-8, or a byte that starts none.
+std::optional<size_t> InputDecoder::Screener::character(size_t i) {
+  const std::string& chunk = chunk_;
+  const unsigned char c = static_cast<unsigned char>(chunk[i]);
+  const size_t length = utf8_length(c);
+  if (length == 0) {  // no UTF-8 character starts with it
+    meta(c);
+    return i + 1;
+  }
+  const size_t available = std::min(length, chunk.size() - i);
+  size_t k = 1;
+  while (k < available && is_continuation(static_cast<unsigned char>(chunk[i + k])) &&
+         (k > 1 || second_byte_fits(c, static_cast<unsigned char>(chunk[i + 1]))))
+    ++k;
+  if (k < available) {  // broken off: the lead byte was no character's
+    meta(c);
+    return i + 1;
+  }
+  if (available < length) return std::nullopt;  // a character cut in two
+  // Alt by the eighth bit in UTF-8 (xterm's eightBitInput, UTF-8 locale):
+  // U+0080 + c, c typed with Alt. Only the letters are taken so, and
+  // only while Alt is not known to come with an Esc prefix: Latin-1's
+  // letters (e with acute, eth) sit where Alt-letter does, and there the
+  // program's Alt-letter commands count for more than a letter outside
+  // ASCII, which only a file name could take. Its symbols (pound, degree,
+  // section) stay what they are: the program has no Alt command on a
+  // digit or punctuation mark.
+  const unsigned char eighth_bit_form = length == 2 && c == 0xC3 ? 0xC0 | (chunk[i + 1] & 0x3F) : 0;
+  if (eighth_bit_form != 0 && !alt_sends_escape_ && is_ascii_letter(eighth_bit_form & 0x7F))
+    meta(eighth_bit_form);
+  else
+    clean_.append(chunk, i, length);
+  return i + length;
+}
+
+size_t InputDecoder::screen(const std::string& chunk, std::string& clean, std::vector<OwnEvent>& own) const {
+  Screener screener(chunk, clean, own, alt_sends_escape_);
   size_t i = 0;
   while (i < chunk.size()) {
-    const unsigned char c = static_cast<unsigned char>(chunk[i]);
-    if (c == kEsc && i + 1 < chunk.size() && chunk[i + 1] == '[') {
-      // CSI: parameter bytes 30-3Fh, intermediate bytes 20-2Fh, a final byte.
-      // libtermkey 0.22 reads out of bounds on intermediate bytes (CSI , D
-      // is enough), and no terminal sends them for a key or a click: such a
-      // sequence is dropped whole, unless it is the terminal's report on a
-      // mode, which is decoded here.
-      // libtermkey reads each number into an int unchecked; one that does
-      // not fit turns negative and indexes its tables: more digits than
-      // any key or report has (a code point takes 7) drop the sequence too.
-      // Its table of numbers holds 16: more are dropped as well, and so are
-      // the key forms that carry a code point (CSI code u, CSI 27 ; mods ;
-      // code ~) without it, which libtermkey reads as -1 or not at all.
-      constexpr size_t kMostDigits = 7, kMostSeparators = 15;
-      size_t j = i + 2, digits = 0, separators = 0;
-      bool intermediate = false, oversized = false;
-      while (j < chunk.size() && chunk[j] >= 0x20 && chunk[j] <= 0x3F) {
-        digits = chunk[j] >= '0' && chunk[j] <= '9' ? digits + 1 : 0;
-        separators += chunk[j] == ';';
-        oversized |= digits > kMostDigits || separators > kMostSeparators;
-        intermediate |= chunk[j++] <= 0x2F;
-      }
-      if (j >= chunk.size()) break;  // the rest is still on its way
-      oversized |= lacks_code_point(std::string_view(chunk).substr(i + 2, j - i - 2), chunk[j]);
-      // A sequence broken off by a byte that cannot end it is dropped too:
-      // libtermkey would keep it open and read the next bytes into it.
-      const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
-      // libtermkey takes raw bytes after two forms: the X10 mouse report
-      // (CSI M and three bytes) and the Linux console's F1-F5 (CSI [ and a
-      // letter). Its view and this one must end at the same byte, or a byte
-      // inside a character could start a sequence there: each goes whole,
-      // and only in ASCII, else it is dropped whole.
-      if (j == i + 2 && (chunk[j] == 'M' || chunk[j] == '[')) {
-        const size_t end = j + 1 + (chunk[j] == 'M' ? 3 : 1);
-        if (end > chunk.size()) break;  // the rest is still on its way
-        if (std::all_of(chunk.begin() + ptrdiff_t(j + 1), chunk.begin() + ptrdiff_t(end),
-                        [](char b) { return b >= 0x20 && b <= 0x7E; })) {
-          clean.append(chunk, i, end - i);
-          i = end;
-        } else {
-          // Its bytes go too, up to an Esc: no report holds one, and it
-          // starts what comes next.
-          dropped();
-          i = j + 1;
-          while (i < end && chunk[i] != kEsc) ++i;
-        }
-        continue;
-      }
-      InputEvent report;
-      report.kind = InputEvent::Kind::kModeReport;
-      // A private marker (< = > ?) before the numbers makes libtermkey look
-      // its tables up past their end unless it knows the pair: of those,
-      // only the SGR mouse report (CSI < ... M or m) comes as input here.
-      const std::string_view params = std::string_view(chunk).substr(i + 2, j - i - 2);
-      const bool marker_known =
-          params.find_first_of("<=>?", 1) == std::string_view::npos &&
-          (params.empty() || params[0] < '<' || (params[0] == '<' && (chunk[j] == 'M' || chunk[j] == 'm')));
-      if (oversized)
-        dropped();
-      else if (!intermediate && final_byte && marker_known)
-        clean.append(chunk, i, j + 1 - i);
-      else if (final_byte && parse_mode_report(std::string_view(chunk).substr(i, j + 1 - i), &report.mode,
-                                               &report.mode_state))
-        add_own(report);
-      else
-        dropped();
-      i = j + (final_byte ? 1 : 0);
-      continue;
-    }
-    if (c == kEsc && i + 1 < chunk.size() && chunk[i + 1] == 'O') {
-      // SS3: libtermkey takes the next byte raw, as above.
-      if (i + 2 >= chunk.size()) break;
-      const char final_byte = chunk[i + 2];
-      if (final_byte >= 0x20 && final_byte <= 0x7E) {
-        clean.append(chunk, i, 3);
-        i += 3;
-      } else {
-        dropped();
-        i += 2;  // the byte after is screened on its own
-      }
-      continue;
-    }
-    if (c == kEsc && i + 1 < chunk.size() && std::string_view("]P_^").find(chunk[i + 1]) != std::string_view::npos) {
-      // ESC ], P, _ and ^ open strings that libtermkey reads raw to their
-      // end, where a byte inside a character can end them: none goes to
-      // it. An OSC string is a terminal's answer, dropped whole once its
-      // end (BEL or ST) is there; the others are Alt with the letter.
-      if (chunk[i + 1] != ']') {
-        meta(0x80 | static_cast<unsigned char>(chunk[i + 1]));
-        i += 2;
-        continue;
-      }
-      const size_t bel = chunk.find('\a', i + 2), st = chunk.find("\x1b\\", i + 2);
-      if (bel == std::string::npos && st == std::string::npos) break;  // the rest is still on its way
-      dropped();
-      i = std::min(bel == std::string::npos ? st + 2 : bel + 1, st == std::string::npos ? bel + 1 : st + 2);
-      continue;
-    }
-    const size_t length = utf8_length(c);
-    if (length == 0) {  // no UTF-8 character starts with it
-      meta(c);
-      ++i;
-      continue;
-    }
-    const size_t available = std::min(length, chunk.size() - i);
-    size_t k = 1;
-    while (k < available && is_continuation(static_cast<unsigned char>(chunk[i + k])) &&
-           (k > 1 || second_byte_fits(c, static_cast<unsigned char>(chunk[i + 1]))))
-      ++k;
-    if (k < available) {  // broken off: the lead byte was no character's
-      meta(c);
-      ++i;
-      continue;
-    }
-    if (available < length) break;  // a character cut in two
-    // Alt by the eighth bit in UTF-8 (xterm's eightBitInput, UTF-8 locale):
-    // U+0080 + c, c typed with Alt. Only the letters are taken so, and
-    // only while Alt is not known to come with an Esc prefix: Latin-1's
-    // letters (e with acute, eth) sit where Alt-letter does, and there the
-    // program's Alt-letter commands count for more than a letter outside
-    // ASCII, which only a file name could take. Its symbols (pound, degree,
-    // section) stay what they are: the program has no Alt command on a
-    // digit or punctuation mark.
-    const unsigned char eighth_bit_form = length == 2 && c == 0xC3 ? 0xC0 | (chunk[i + 1] & 0x3F) : 0;
-    if (eighth_bit_form != 0 && !alt_sends_escape_ && is_ascii_letter(eighth_bit_form & 0x7F))
-      meta(eighth_bit_form);
-    else
-      clean.append(chunk, i, length);
-    i += length;
+    const std::optional<size_t> next = screener.step(i);
+    if (!next) break;  // the rest is still on its way
+    i = *next;
   }
   // Esc bytes just before what waits may start a sequence too: they wait
   // with it. Each went to `clean` as its last bytes.

@@ -66,6 +66,7 @@ class InputDecoder {
     size_t at;
     InputEvent event;
   };
+  class Screener;  // the steps of screen(), in input.cpp
   // Passes on to `clean` what libtickit may safely be given of `chunk`, and
   // to `own` what is decoded here; the bytes from the returned offset on
   // wait for more input.

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/program.h"
 #include "front/command_tail.h"
+#include "front/run.h"
 #include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
+#include "host/terminal/command_line_host.h"
 #include "host/terminal/host.h"
 #include "host/terminal/input.h"
 #include "host/terminal/machine_store.h"
@@ -144,10 +145,195 @@ int reapply(const Options& options) {
   return 0;
 }
 
-// The PC as the run leaves it, saved for the next run -> the run's status:
-// the program's, or kStatusNoMachine when it ended well but the machine
-// could not be kept.
-int save_for_next_run(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next, int status) {
+// What this run is asked and where it runs.
+struct Setting {
+  std::string tail;  // the DOS command tail
+  bool interactive = false;  // no parameters: the colour chart
+  bool stdout_tty = false, stdin_tty = false, stderr_tty = false;
+  bool dumb = false;  // a terminal with no cursor addressing (no ANSI driver)
+};
+
+// What the emulated PC held before the run, for telling what the run changed.
+struct Before {
+  std::vector<uint8_t> screen;
+  AdapterColours colours;
+  uint8_t attribute = 0x07;
+};
+
+// The options that are answered without a run: errors, help, version,
+// --reapply; none: a run follows.
+std::optional<int> answer_at_once(const Options& options) {
+  if (!options.error.empty()) {
+    say("pigmento: " + options.error);
+    return kStatusBadOption;
+  }
+  if (options.help) {
+    host::write_all(STDOUT_FILENO, help_text());
+    return 0;
+  }
+  if (options.version) {
+    host::write_all(STDOUT_FILENO, version_text());
+    return 0;
+  }
+  if (options.reapply) return reapply(options);
+  return std::nullopt;
+}
+
+// The colour chart needs a real terminal of 80 x 50 at least; refused
+// before anything is touched. The status of the refusal, or none.
+std::optional<int> refuse_the_chart_here(const Setting& setting) {
+  if (!setting.stdin_tty || !setting.stdout_tty) {
+    say("pigmento: the colour chart needs a terminal (standard input and output); "
+        "give parameters to run without one (see pigmento --help)");
+    return kStatusNoTerminal;
+  }
+  if (setting.dumb) {
+    say("pigmento: this terminal (TERM=" + std::string(term_name()) + ") cannot show the colour chart");
+    return kStatusNoTerminal;
+  }
+  TerminalSession probe(STDIN_FILENO, STDOUT_FILENO);
+  int columns = 0, rows = 0;
+  probe.size(&columns, &rows);
+  if (columns < kChartColumns || rows < kChartRows) {
+    say("pigmento: the colour chart needs a terminal of at least 80 x 50; this one is " + std::to_string(columns) +
+        " x " + std::to_string(rows));
+    return kStatusNoTerminal;
+  }
+  return std::nullopt;
+}
+
+// The machine kept between runs, from `path`; the status of a refusal, or none.
+std::optional<int> load_kept_machine(const Options& options, const std::string& path, LoadFor use,
+                                     LoadedMachine* loaded) {
+  if (!options.machine_file && path.empty()) {
+    say("pigmento: there is no home folder to keep the machine in; set HOME or XDG_STATE_HOME, "
+        "or give --machine FILE");
+    return kStatusNoMachine;
+  }
+  *loaded = load_machine(path, {}, use);
+  if (!loaded->refusal.empty()) {
+    say(loaded->refusal);
+    return kStatusNoMachine;
+  }
+  if (!loaded->warning.empty()) say(loaded->warning);
+  return std::nullopt;
+}
+
+// This run's facts about the world around the PC: the files land where the
+// user is, the clock says the time, the console is this terminal.
+emu::MachineConfig config_for_this_run(emu::MachineConfig config, const Setting& setting) {
+  config.disk = current_directory();
+  config.drive = 'C';
+  config.directory.clear();
+  config.read_only = false;
+  config.time_hundredths = time_of_day_hundredths();
+  config.stdout_mode =
+      setting.stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected;
+  config.ansi = !(setting.stdout_tty && setting.dumb);
+  // The prompt's line: the program's start-up colours come from the cell
+  // above the cursor, which holds the colours the shell writes with.
+  config.cells.clear();
+  config.cursor_column = 1;
+  config.cursor_row = 2;
+  return config;
+}
+
+struct Ran {
+  front::RunOutcome outcome;
+  ProgramOutput output;
+};
+
+// The program on the machine: on the colour chart, the terminal taken for
+// the run and given back; on a command line, with no screen.
+Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
+  if (!setting.interactive) {
+    CommandLineHost host(ansi);  // without an ANSI driver the emulated screen shows the output
+    return {front::run_program(machine, host), host.output()};
+  }
+  TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+  InputDecoder decoder(term_name());
+  TerminalHost host(machine, session, decoder, colour_depth());
+  session.take();
+  Ran ran{front::run_program(machine, host), host.output()};
+  session.give_back();
+  return ran;
+}
+
+// A run the program did not end itself: the status, after what is said
+// (a signal ends the process by it, with nothing saved); none: it ended.
+std::optional<int> status_of_an_unended_run(const front::RunOutcome& outcome) {
+  if (outcome.end == front::RunOutcome::End::kSignal) TerminalSession::die_by(outcome.signal);
+  if (outcome.end == front::RunOutcome::End::kFailed) {
+    say("pigmento: " + outcome.error);
+    return kStatusNoTerminal;
+  }
+  if (outcome.program_ended()) return std::nullopt;
+  say(outcome.end == front::RunOutcome::End::kWaiting
+          ? "pigmento: the program waited for a key, which command-line mode does not give"
+          : "pigmento: the run stopped before the program ended");
+  return kStatusNoTerminal;
+}
+
+// The ANSI attribute the shell writes with after the run, and whether the
+// console's default colours moved.
+struct ShellColours {
+  uint8_t attribute = 0x07;
+  bool defaults_moved = false;
+  bool defaults_given_back = false;  // a 'T' reset gave the terminal's own defaults back
+};
+
+ShellColours shell_colours_after(const emu::Machine& machine, const Setting& setting, const ProgramOutput& output,
+                                 const Before& before) {
+  const std::string& out = output.bytes();
+  const bool reached_terminal = setting.stdout_tty && !setting.dumb;  // through the ANSI driver
+  ShellColours after;
+  after.attribute = reached_terminal ? track_sgr(before.attribute, out) : before.attribute;
+  // A 'T' reset after the last colours handed over (it leaves default-palette
+  // loading on) gives the terminal's own default colours back: the shell
+  // writes in them, as in light grey on black.
+  const std::optional<size_t> reset_at = output.default_palette_loaded_at();
+  const bool defaults_given_back = reached_terminal && reset_at && machine.adapter().palette_loading &&
+                                   !hands_over_colours(std::string_view(out).substr(*reset_at));
+  after.defaults_given_back = defaults_given_back;
+  if (defaults_given_back) after.attribute = 0x07;
+  after.defaults_moved = reached_terminal && (hands_over_colours(out) || defaults_given_back);
+  return after;
+}
+
+// What the program wrote on its screen, to standard error; on a command
+// line, with what the host can say of how the run ended (`drive_c`: the
+// host directory that is drive C:).
+void show_the_rows_it_wrote(const emu::Machine& machine, const Setting& setting, const Before& before,
+                            uint8_t attribute_after, int status, const std::string& drive_c) {
+  auto [first, last] = rows_to_show(machine, setting.interactive ? nullptr : &before.screen);
+  if (first > last) return;
+  const auto a = machine.adapter();
+  const bool colour = setting.stderr_tty && !setting.dumb && !no_colour();
+  RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
+  std::string text = screen_rows_text(source, first, last, colour);
+  if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
+  host::write_all(STDERR_FILENO, text);
+  if (setting.interactive) return;
+  RunEnd end{status, screen_rows_text(source, first, last, false), setting.tail, machine.last_dos_failure(), drive_c,
+             directory_deleted(drive_c)};
+  for (const std::string& line : explain_run_end(end)) say(line);
+}
+
+// The PC as the run leaves it, for the next run; the screen is the
+// terminal's, in the colours the shell now writes with.
+// -> the run's status: the program's, or kStatusNoMachine when it ended
+// well but the machine could not be kept.
+int keep_for_the_next_run(const emu::Machine& machine, const std::string& path, LoadedMachine& loaded,
+                          uint8_t attribute_after, int status) {
+  emu::MachineConfig next = machine.snapshot(emu::Machine::Text::LeftOut);
+  next.cells.clear();
+  next.attribute = attribute_after;
+  next.cursor_column = 1;
+  next.cursor_row = 2;
+  next.stdout_mode = emu::MachineConfig::Stdout::Console;
+  next.ansi = true;
+  next.disk = ".";
+  next.directory.clear();
   const SaveOutcome saved = save_machine(path, loaded, next);
   if (!saved.notice.empty()) say(saved.notice);
   if (saved.saved) return status;
@@ -162,169 +348,49 @@ int run_terminal(int argc, char** argv) {
   // not the run: what was asked is still applied and kept.
   std::signal(SIGPIPE, SIG_IGN);
   const Options options = parse_options(argc, argv);
-  if (!options.error.empty()) {
-    say("pigmento: " + options.error);
-    return kStatusBadOption;
-  }
-  if (options.help) {
-    host::write_all(STDOUT_FILENO, help_text());
-    return 0;
-  }
-  if (options.version) {
-    host::write_all(STDOUT_FILENO, version_text());
-    return 0;
-  }
+  if (const std::optional<int> status = answer_at_once(options)) return *status;
 
-  if (options.reapply) return reapply(options);
-
-  const front::CommandTail command = front::command_tail(options.parameters);
+  Setting setting;
+  front::CommandTail command = front::command_tail(options.parameters);
   if (command.refused()) {
     say("pigmento: " + command.error);
     return front::kRefusedTailStatus;
   }
-  const std::string& tail = command.bytes;
-  const bool interactive = !front::tail_has_parameters(tail);
-  const bool stdout_tty = isatty(STDOUT_FILENO) == 1;
-  const bool stdin_tty = isatty(STDIN_FILENO) == 1;
-  const bool stderr_tty = isatty(STDERR_FILENO) == 1;
-  const bool dumb = dumb_terminal();
-
-  // The colour chart needs a real terminal of 80 x 50 at least; refused
-  // before anything is touched.
-  if (interactive) {
-    if (!stdin_tty || !stdout_tty) {
-      say("pigmento: the colour chart needs a terminal (standard input and output); "
-          "give parameters to run without one (see pigmento --help)");
-      return kStatusNoTerminal;
-    }
-    if (dumb) {
-      say("pigmento: this terminal (TERM=" + std::string(term_name()) + ") cannot show the colour chart");
-      return kStatusNoTerminal;
-    }
-    TerminalSession probe(STDIN_FILENO, STDOUT_FILENO);
-    int columns = 0, rows = 0;
-    probe.size(&columns, &rows);
-    if (columns < kChartColumns || rows < kChartRows) {
-      say("pigmento: the colour chart needs a terminal of at least 80 x 50; this one is " +
-          std::to_string(columns) + " x " + std::to_string(rows));
-      return kStatusNoTerminal;
-    }
-  }
+  setting.tail = std::move(command.bytes);
+  setting.interactive = !front::tail_has_parameters(setting.tail);
+  setting.stdout_tty = isatty(STDOUT_FILENO) == 1;
+  setting.stdin_tty = isatty(STDIN_FILENO) == 1;
+  setting.stderr_tty = isatty(STDERR_FILENO) == 1;
+  setting.dumb = dumb_terminal();
+  if (setting.interactive)
+    if (const std::optional<int> status = refuse_the_chart_here(setting)) return *status;
 
   const std::string path = options.machine_file ? *options.machine_file : default_machine_path();
-  if (!options.machine_file && path.empty()) {
-    say("pigmento: there is no home folder to keep the machine in; set HOME or XDG_STATE_HOME, "
-        "or give --machine FILE");
-    return kStatusNoMachine;
-  }
-  LoadedMachine loaded = load_machine(path, {}, interactive ? LoadFor::Chart : LoadFor::CommandLine);
-  if (!loaded.refusal.empty()) {
-    say(loaded.refusal);
-    return kStatusNoMachine;
-  }
-  if (!loaded.warning.empty()) say(loaded.warning);
-
-  // This run's facts about the world around the PC: the files land where the
-  // user is, the clock says the time, the console is this terminal.
-  emu::MachineConfig config = loaded.config;
-  config.disk = current_directory();
-  config.drive = 'C';
-  config.directory.clear();
-  config.read_only = false;
-  config.time_hundredths = time_of_day_hundredths();
-  config.stdout_mode = stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected;
-  config.ansi = !(stdout_tty && dumb);
-  // The prompt's line: the program's start-up colours come from the cell
-  // above the cursor, which holds the colours the shell writes with.
-  config.cells.clear();
-  config.cursor_column = 1;
-  config.cursor_row = 2;
-  const uint8_t attribute_before = config.attribute;
-
+  LoadedMachine loaded;
+  if (const std::optional<int> status = load_kept_machine(options, path, setting.interactive ? LoadFor::Chart : LoadFor::CommandLine, &loaded)) return *status;
+  const emu::MachineConfig config = config_for_this_run(loaded.config, setting);
   emu::Machine machine(config);
-  machine.set_command_tail(tail);
-  const std::vector<uint8_t> screen_before = visible_rows(machine);
-  const AdapterColours colours_before = adapter_colours(machine.adapter().palette, machine.dac());
+  machine.set_command_tail(setting.tail);
+  const Before before{visible_rows(machine), adapter_colours(machine.adapter().palette, machine.dac()),
+                      config.attribute};
 
-  const ColourDepth depth = colour_depth();
-  TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-  std::optional<InputDecoder> decoder;
-  if (interactive) decoder.emplace(term_name());
-  TerminalHost host = interactive ? TerminalHost(session, *decoder, depth)
-                                  : TerminalHost(config.ansi ? StdoutSink::kPassThrough : StdoutSink::kDiscard);
-  machine.set_host(&host);
-  emu::bind_machine(&machine);
-
-  int status = 0;
-  bool ended = false;
-  if (interactive) session.take();
-  try {
-    app::program_main();
-  } catch (const emu::ProgramEnded& end) {
-    status = end.status;
-    ended = true;
-  } catch (const emu::RunStopped&) {
-  }
-  emu::bind_machine(nullptr);
-  session.give_back();
-
-  if (host.stop_signal() != 0) TerminalSession::die_by(host.stop_signal());  // nothing saved
-  if (!ended) {
-    say(host.waited_for_input() ? "pigmento: the program waited for a key, which command-line mode does not give"
-                                : "pigmento: the run stopped before the program ended");
-    return kStatusNoTerminal;
-  }
+  const Ran ran = run_the_program(machine, setting, config.ansi);
+  if (const std::optional<int> status = status_of_an_unended_run(ran.outcome)) return *status;
 
   // What the user sees, in order: the program's standard output, the rows
   // it wrote on its screen, its colours, and last the terminal's palette.
-  const std::string& out = host.stdout_bytes();
-  if (interactive) host::write_all(STDOUT_FILENO, out);
-  const bool reached_terminal = stdout_tty && config.ansi;
-  uint8_t attribute_after = reached_terminal ? track_sgr(attribute_before, out) : attribute_before;
-  // A 'T' reset after the last colours handed over (it leaves default-palette
-  // loading on) gives the terminal's own default colours back: the shell
-  // writes in them, as in light grey on black.
-  const std::optional<size_t> reset_at = host.default_palette_loaded_at();
-  const bool defaults_given_back = reached_terminal && reset_at && machine.adapter().palette_loading &&
-                                   !hands_over_colours(std::string_view(out).substr(*reset_at));
-  if (defaults_given_back) attribute_after = 0x07;
-  const bool defaults_moved = reached_terminal && (hands_over_colours(out) || defaults_given_back);
-
-  auto [first, last] = rows_to_show(machine, interactive ? nullptr : &screen_before);
-  if (first <= last) {
-    const auto a = machine.adapter();
-    const bool colour = stderr_tty && !dumb && !no_colour();
-    RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
-    std::string text = screen_rows_text(source, first, last, colour);
-    if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
-    host::write_all(STDERR_FILENO, text);
-    if (!interactive) {
-      RunEnd end{status, screen_rows_text(source, first, last, false), tail, machine.last_dos_failure(),
-                 config.disk, directory_deleted(config.disk)};
-      for (const std::string& line : explain_run_end(end)) say(line);
-    }
-  }
-  if (stdout_tty) {
+  if (setting.interactive) host::write_all(STDOUT_FILENO, ran.output.bytes());
+  const ShellColours after = shell_colours_after(machine, setting, ran.output, before);
+  show_the_rows_it_wrote(machine, setting, before, after.attribute, ran.outcome.exit_status, config.disk);
+  if (setting.stdout_tty) {
     const std::string problem = hand_over_colours(
-        STDOUT_FILENO, colour_request(machine, colours_before, attribute_after, defaults_moved, false,
-                                      options.vga_colours   ? HandoffRequest::Vga::kOn
-                                      : defaults_given_back ? HandoffRequest::Vga::kOff
-                                                            : HandoffRequest::Vga::kAsKept));
+        STDOUT_FILENO, colour_request(machine, before.colours, after.attribute, after.defaults_moved, false,
+                                      options.vga_colours         ? HandoffRequest::Vga::kOn
+                                      : after.defaults_given_back ? HandoffRequest::Vga::kOff
+                                                                  : HandoffRequest::Vga::kAsKept));
     if (!problem.empty()) say(problem);
   }
-
-  // The PC as the run leaves it, for the next run; the screen is the
-  // terminal's, in the colours the shell now writes with.
-  emu::MachineConfig next = machine.snapshot(emu::Machine::Text::LeftOut);
-  next.cells.clear();
-  next.attribute = attribute_after;
-  next.cursor_column = 1;
-  next.cursor_row = 2;
-  next.stdout_mode = emu::MachineConfig::Stdout::Console;
-  next.ansi = true;
-  next.disk = ".";
-  next.directory.clear();
-  return save_for_next_run(path, loaded, next, status);
+  return keep_for_the_next_run(machine, path, loaded, after.attribute, ran.outcome.exit_status);
 }
 
 }  // namespace pigmento::terminal

@@ -63,6 +63,7 @@ struct ProgramEnded {
 // Thrown out of the program when the host stops the run.
 struct RunStopped {
   enum class Reason { Waiting, Timeout, Interrupted } reason = Reason::Waiting;
+  int signal = 0;  // Interrupted: the host's signal that stopped it, if one did
 };
 
 class Machine;

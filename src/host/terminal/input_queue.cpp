@@ -1,0 +1,37 @@
+#include "host/terminal/input_queue.h"
+
+namespace pigmento::terminal {
+
+namespace {
+
+// Mouse changes older than this when the program reads the pointer again
+// are passed over.
+constexpr uint64_t kStalePointerUs = 300000;
+
+}  // namespace
+
+void InputQueue::add_pointer(int column, int row, uint16_t buttons, uint64_t at_us) {
+  // The mouse driver's units: 8 to a text cell.
+  pointer_.push_back({uint16_t(column * 8), uint16_t(row * 8), buttons, at_us});
+}
+
+bool InputQueue::offer_key(emu::Machine& machine) {
+  if (keys_.empty()) return false;
+  const front::PcKey key = keys_.front();
+  keys_.pop_front();
+  if (key.ctrl_break)
+    machine.press_ctrl_break();
+  else
+    machine.push_key(key.code);
+  return true;
+}
+
+void InputQueue::offer_pointer(emu::Machine& machine, uint64_t now_us) {
+  while (pointer_.size() > 1 && now_us - pointer_.front().at_us > kStalePointerUs) pointer_.pop_front();
+  if (pointer_.empty()) return;
+  const PointerState p = pointer_.front();
+  pointer_.pop_front();
+  machine.set_pointer(p.x, p.y, p.buttons);
+}
+
+}  // namespace pigmento::terminal

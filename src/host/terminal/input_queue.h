@@ -1,0 +1,39 @@
+// Keys and mouse changes from the terminal, waiting for the program to ask:
+// a key goes into the keyboard buffer when the program finds it empty, a
+// mouse change to the driver when the program reads the pointer.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "front/keyboard.h"
+#include "pc/emu/machine.h"
+
+namespace pigmento::terminal {
+
+class InputQueue {
+ public:
+  void add_key(const front::PcKey& key) { keys_.push_back(key); }
+  // The pointer over the emulated text cell (column, row), 0-based, with
+  // the mouse driver's buttons, at wall time at_us.
+  void add_pointer(int column, int row, uint16_t buttons, uint64_t at_us);
+
+  // The next key into the machine's keyboard buffer; false: none waits.
+  bool offer_key(emu::Machine& machine);
+  // The next mouse change to the driver, as the program reads the pointer
+  // at wall time now_us. Each read sees the next change, so that a click
+  // that came and went between two reads is still seen pressed once;
+  // changes the program did not read for long (it was not looking at the
+  // mouse) are passed over, only the latest of them counts.
+  void offer_pointer(emu::Machine& machine, uint64_t now_us);
+
+ private:
+  struct PointerState {
+    uint16_t x, y, buttons;  // driver units
+    uint64_t at_us;
+  };
+  std::deque<front::PcKey> keys_;
+  std::deque<PointerState> pointer_;
+};
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,60 @@
+// What the terminal shows of the emulated monitor: at each call, a frame of
+// the monitor model (front/monitor.h) sent as its changes from the frame
+// shown. Nothing is built when nothing the frame comes from changed, and
+// otherwise only what changed, in a spare buffer kept in step with the shown
+// one (double buffering).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/frame.h"
+#include "host/terminal/screen.h"
+#include "host/terminal/tty.h"
+#include "pc/emu/machine.h"
+
+namespace pigmento::terminal {
+
+class Presenter {
+ public:
+  // Draws on `session` (which must outlive it) at its size now.
+  Presenter(TerminalSession& session, ColourDepth depth);
+
+  // Brings the terminal up to date with what the monitor shows now.
+  void show(const emu::Machine& machine);
+  // The terminal's size changed: the next show draws the whole frame.
+  void resized();
+
+  // The emulated text cell (column, row), 0-based, under the terminal cell
+  // (column, line); outside the screen, the nearest cell on it.
+  std::pair<int, int> cell_under(const emu::Machine& machine, int column, int line) const;
+
+  // Bytes sent to the terminal for the screen, and frames sent.
+  uint64_t screen_bytes() const { return screen_bytes_; }
+  uint64_t frames_sent() const { return frames_sent_; }
+
+ private:
+  TerminalSession& session_;
+  ColourDepth depth_;
+  int columns_ = 80, rows_ = 50;
+
+  Frame shown_, next_frame_;
+  bool have_shown_ = false;
+  // What the shown frame was built from: when nothing of it changed, no
+  // frame is built at all, and otherwise only what changed.
+  ScreenInputs shown_from_, next_from_;
+  std::vector<int> changed_;
+  std::vector<bool> changed_rows_;
+  // The terminal cells (row x width + column) by which the spare frame
+  // buffer differs from the shown one, when it is in step otherwise.
+  std::vector<int> last_changed_;
+  bool spare_in_step_ = false;
+
+  uint64_t screen_bytes_ = 0, frames_sent_ = 0;
+};
+
+// The frame of what the monitor shows now.
+Frame frame_of_machine(const emu::Machine& machine, int columns, int rows);
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,74 @@
+// The input queue between the terminal and the program: keys in the order
+// typed, one at each ask; each pointer read sees the next mouse change, so a
+// click that came and went between two reads is still seen pressed; changes
+// the program did not read for long are passed over but for the latest.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/terminal/input_queue.h"
+
+namespace pigmento::terminal {
+namespace {
+
+struct Seen {
+  uint16_t x, y, buttons;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+Seen read_pointer(InputQueue& queue, emu::Machine& machine, uint64_t now_us) {
+  queue.offer_pointer(machine, now_us);
+  const emu::Machine::Pointer p = machine.pointer();
+  return {p.x, p.y, p.buttons};
+}
+
+TEST(InputQueue, KeysGoOneAtEachAskInTheOrderTyped) {
+  emu::Machine machine;
+  InputQueue queue;
+  EXPECT_FALSE(queue.offer_key(machine));
+  queue.add_key({0x1E61});  // a
+  queue.add_key(front::kCtrlBreak);
+  queue.add_key({0x011B});  // Esc
+  ASSERT_TRUE(queue.offer_key(machine));
+  EXPECT_FALSE(machine.keyboard_buffer_empty());
+  ASSERT_TRUE(queue.offer_key(machine));
+  ASSERT_TRUE(queue.offer_key(machine));
+  EXPECT_FALSE(queue.offer_key(machine));
+}
+
+TEST(InputQueue, EachPointerReadSeesTheNextChange) {
+  struct Change {
+    int column, row;
+    uint16_t buttons;
+    uint64_t at_us;
+  };
+  struct Case {
+    const char* why;
+    std::vector<Change> changes;
+    uint64_t read_at_us;
+    std::vector<Seen> reads;
+  } const kCases[] = {
+      {"a click between two reads is seen pressed, then released",
+       {{3, 4, 1, 1000}, {3, 4, 0, 2000}},
+       2500,
+       {{24, 32, 1}, {24, 32, 0}, {24, 32, 0}}},
+      {"changes not read for long: only the latest counts",
+       {{1, 1, 1, 1000}, {1, 1, 0, 2000}, {9, 9, 0, 3000}},
+       1000000,
+       {{72, 72, 0}, {72, 72, 0}}},
+      {"a stale change before a fresh one goes; the fresh ones are read in turn",
+       {{1, 1, 1, 1000}, {2, 2, 2, 900000}, {2, 2, 0, 950000}},
+       1000000,
+       {{16, 16, 2}, {16, 16, 0}}},
+  };
+  for (const Case& c : kCases) {
+    emu::Machine machine;
+    InputQueue queue;
+    for (const Change& change : c.changes) queue.add_pointer(change.column, change.row, change.buttons, change.at_us);
+    for (size_t i = 0; i < c.reads.size(); ++i)
+      EXPECT_EQ(read_pointer(queue, machine, c.read_at_us), c.reads[i]) << c.why << ", read " << i;
+  }
+}
+
+}  // namespace
+}  // namespace pigmento::terminal
