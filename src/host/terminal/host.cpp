@@ -68,9 +68,12 @@ void TerminalHost::check_signals(emu::Machine& machine) {
     throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
   }
   if (session_ == nullptr) return;
-  if (flags.suspend) {
+  if (flags.suspend || flags.continued) {
     uint64_t before = wall_us();
-    session_->suspend_process();
+    if (flags.suspend)
+      session_->suspend_process();
+    else
+      session_->take_again();
     wall_origin_us_ += wall_us() - before;  // the PC stood still meanwhile
     flags.resized = true;
   }
@@ -135,7 +138,7 @@ bool TerminalHost::offer_key(emu::Machine& machine) {
 }
 
 void TerminalHost::render(emu::Machine& machine) {
-  if (session_ == nullptr || in_hook_) return;
+  if (session_ == nullptr || in_hook_ || !session_->taken()) return;  // not while waiting for the foreground
   bool blink_visible = true;
   const ScreenSource source = screen_of_machine(machine, &blink_visible);
   ScreenInputs& inputs = next_from_;

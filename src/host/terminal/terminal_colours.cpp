@@ -5,6 +5,7 @@
 #include "host/terminal/colour_query.h"
 #include "host/terminal/terminal_record.h"
 #include "host/terminal/tty.h"
+#include "host/write_all.h"
 
 namespace pigmento::terminal {
 
@@ -16,7 +17,7 @@ std::string hand_over_colours(int fd, const HandoffRequest& request) {
   const ColourAnswers answers =
       questions.empty() ? ColourAnswers{} : parse_answers(ask_terminal(fd, questions, answers_complete, kAnswerTimeoutMs));
   const Handoff handoff = colour_handoff(request, before, answers);
-  TerminalSession(fd, fd).write_all(handoff.bytes);
+  host::write_all(fd, handoff.bytes);
   std::string error;
   if (path && !(handoff.record == before) && !save_terminal_record(*path, handoff.record, &error, identity))
     return "pigmento: this terminal's own colours were not kept: " + error;
