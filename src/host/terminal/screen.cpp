@@ -98,7 +98,9 @@ void append_int(std::vector<uint8_t>& out, int value) {
 }  // namespace
 
 Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
-  Frame frame(terminal_columns, terminal_rows);
+  // Bounded whatever the size: a frame centred in the terminal, in which the
+  // screen is centred.
+  Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
   const Rgb black{};
   if (!source.refresh) {
     // The screen is blanked, the border with it.
@@ -108,11 +110,12 @@ Frame build_frame(const ScreenSource& source, int terminal_columns, int terminal
   }
   const Rgb border = dac_colour(source.dac, uint8_t(source.border & 0x3F));
   for (Cell& cell : frame.cells) cell = {U' ', border, border};
+  if (frame.outside) frame.outside = border;
 
   const AttributeColours colours(source);
-  const Placement at = place_screen(source.rows, terminal_columns, terminal_rows);
-  for (int row = 0; row < source.rows && at.top + row < terminal_rows; ++row)
-    for (int column = 0; column < kScreenColumns && at.left + column < terminal_columns; ++column)
+  const Placement at = place_screen(source.rows, frame.width, frame.height);
+  for (int row = 0; row < source.rows && at.top + row < frame.height; ++row)
+    for (int column = 0; column < kScreenColumns && at.left + column < frame.width; ++column)
       frame.at(at.top + row, at.left + column) = screen_cell(source, colours, row, column, blink_visible);
   place_cursor(source, at, frame);
   return frame;
