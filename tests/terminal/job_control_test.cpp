@@ -219,5 +219,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChartAtASize,
                                   (info.param.terminate ? "Term" : "Esc");
                          });
 
+// A sanitizer build: a sanitizer that ends the process (its report of a
+// fault, here the deadly signals it takes over) passes every signal
+// handler by, and gives the terminal back through its death callback.
+struct SanitizerCase {
+  const char* options;
+  int signal;
+};
+
+class ChartInASanitizerBuild : public JobControl, public ::testing::WithParamInterface<SanitizerCase> {};
+
+TEST_P(ChartInASanitizerBuild, ASanitizersEndGivesTheTerminalBack) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not a sanitizer build";
+#endif
+  const SanitizerCase c = GetParam();
+  std::vector<std::string> environment = env();
+  environment.push_back(std::string("ASAN_OPTIONS=") + c.options);
+  JobShell sh(kColumns, kRows, pigmento({}), environment, dir, true);
+  ASSERT_TRUE(sh.started());
+  ASSERT_TRUE(sh.wait_until([&] { return chart_taken(sh); })) << sh.text();
+  ASSERT_TRUE(sh.signal(c.signal));
+  const JobEvent end = sh.next_event();
+  EXPECT_EQ(describe(end), "exited 1") << "the sanitizer's report ends it";
+  EXPECT_TRUE(end.given_back) << "ended with the terminal's modes " << std::oct << end.lflag;
+  EXPECT_TRUE(sh.wait_until([&] { return screen_given_back(sh); })) << "ended on the chart's screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ChartInASanitizerBuild,
+                         ::testing::Values(SanitizerCase{"handle_segv=2", SIGSEGV},
+                                           SanitizerCase{"handle_abort=2", SIGABRT},
+                                           SanitizerCase{"handle_sigbus=2", SIGBUS},
+                                           SanitizerCase{"handle_sigfpe=2", SIGFPE},
+                                           SanitizerCase{"handle_sigill=2", SIGILL}),
+                         [](const ::testing::TestParamInfo<SanitizerCase>& info) {
+                           return "Signal" + std::to_string(info.param.signal);
+                         });
+
 }  // namespace
 }  // namespace pigmento::terminal

@@ -351,7 +351,9 @@ TEST_F(ScreenModel, AHugeTerminalGetsABoundedFrameWithTheScreenCentred) {
     ASSERT_EQ(f.cells.size(), size_t(f.width) * size_t(f.height));
     const bool covers = c.columns <= kMaxFrameColumns && c.rows <= kMaxFrameRows;
     EXPECT_EQ(f.outside.has_value(), !covers);
-    if (f.outside) EXPECT_EQ(*f.outside, dac(40)) << "the border colour around the frame";
+    if (f.outside) {
+      EXPECT_EQ(*f.outside, dac(40)) << "the border colour around the frame";
+    }
     // The screen's first cell where a terminal of this size centres it.
     const int top = (c.rows - 50) / 2, left = (c.columns - 80) / 2;
     ASSERT_GE(top - f.top, 0);
