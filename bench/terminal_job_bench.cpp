@@ -75,8 +75,6 @@ void check_events(JobShell& sh, Counts& c, bool sent_ttin, bool* stopped, bool* 
       *stopped = true;
       if ((e.signal == SIGTSTP || e.signal == SIGTTIN || e.signal == SIGTTOU) && !e.given_back) ++c.stopped_raw;
       if (e.signal == SIGTTIN && !sent_ttin) ++c.read_in_background;
-    } else if (e.kind == JobEvent::Kind::kContinued) {
-      *stopped = false;
     } else {
       *ended = true;
     }

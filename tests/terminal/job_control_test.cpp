@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ const JobCase kJobCases[] = {
     {"TtinThenBgThenFg", false, {{Move::kSignal, SIGTTIN, SIGSTOP}, {Move::kBg, 0, SIGTTOU}, {Move::kFg}}},
 };
 
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
+
 class ChartAsAJob : public JobControl, public ::testing::WithParamInterface<JobCase> {};
 
 // The chart takes the terminal only in the foreground, and takes it again
@@ -114,9 +117,6 @@ TEST_P(ChartAsAJob, HasTheTerminalRawWheneverItRunsInTheForeground) {
   for (const Move& m : c.moves) {
     SCOPED_TRACE(m.kind == Move::kFg ? "fg" : m.kind == Move::kBg ? "bg" : "signal " + std::to_string(m.signal));
     ASSERT_TRUE(m.kind == Move::kFg ? sh.fg() : m.kind == Move::kBg ? sh.bg() : sh.signal(m.signal));
-    if (m.kind != Move::kSignal) {
-      ASSERT_EQ(describe(sh.next_event()), "continued");
-    }
     if (m.stops_by != 0) {
       const JobEvent e = sh.next_event();
       ASSERT_EQ(describe(e), "stopped by signal " + std::to_string(m.stops_by));
@@ -153,7 +153,6 @@ TEST_P(ColourQueryAsAJob, StopsOnlyWithTheModesBack) {
   ASSERT_EQ(describe(e), "stopped by signal " + std::to_string(sig));
   EXPECT_TRUE(e.given_back) << "stopped with the terminal's modes " << std::oct << e.lflag;
   ASSERT_TRUE(sh.fg());
-  EXPECT_EQ(describe(sh.next_event()), "continued");
   EXPECT_EQ(describe(sh.next_event()), "exited 0");
 }
 
@@ -170,7 +169,6 @@ TEST_F(JobControl, ABackgroundCommandLineRunAsksOnlyFromTheForeground) {
   ASSERT_EQ(describe(sh.next_event()), "stopped by signal " + std::to_string(SIGTTOU));
   EXPECT_EQ(sh.output().find("\x1b[c"), std::string::npos) << "nothing asked from the background";
   ASSERT_TRUE(sh.fg());
-  EXPECT_EQ(describe(sh.next_event()), "continued");
   const JobEvent end = sh.next_event();
   EXPECT_EQ(describe(end), "exited 0");
   EXPECT_TRUE(end.given_back);
@@ -183,6 +181,10 @@ struct SizeCase {
   int columns, rows;
   bool terminate;  // SIGTERM at that size; otherwise back to 100 x 60 and Esc
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.columns << " x " << c.rows << (c.terminate ? ", SIGTERM" : ", Esc");
+}
 
 class ChartAtASize : public JobControl, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -226,6 +228,8 @@ struct SanitizerCase {
   const char* options;
   int signal;
 };
+
+void PrintTo(const SanitizerCase& c, std::ostream* os) { *os << c.options << ", signal " << c.signal; }
 
 class ChartInASanitizerBuild : public JobControl, public ::testing::WithParamInterface<SanitizerCase> {};
 

@@ -2,9 +2,11 @@
 // session of its own on a new pseudo-terminal, the job in a process group
 // of its own, started in the foreground or the background, then brought
 // there (fg), continued there (bg) or signalled, as a shell does. The shell
-// reports what waitpid sees of the job (stopped by which signal, continued,
-// ended) with the terminal's modes at that moment, and then, as bash does,
-// takes the terminal back and sets its own modes when the job stops.
+// reports what waitpid sees of the job (stopped by which signal, ended)
+// with the terminal's modes at that moment, and then, as bash does, takes
+// the terminal back and sets its own modes when the job stops. That it was
+// continued is not reported: waitpid may never see it, when the job stops
+// again or ends first.
 //
 // Everything the job writes is read here into a terminal in memory, and a
 // device-attributes request (the end of the colour questions) is answered
@@ -38,7 +40,7 @@ extern char** environ;
 namespace pigmento::terminal::testing {
 
 struct JobEvent {
-  enum class Kind { kStopped, kContinued, kEnded } kind = Kind::kEnded;
+  enum class Kind { kStopped, kEnded } kind = Kind::kEnded;
   int signal = 0;       // stopped by, or ended by (0: it exited)
   int status = 0;       // exit status
   tcflag_t lflag = 0;   // the terminal's local modes as the job left them
@@ -48,7 +50,6 @@ struct JobEvent {
 inline std::string describe(const JobEvent& e) {
   switch (e.kind) {
     case JobEvent::Kind::kStopped: return "stopped by signal " + std::to_string(e.signal);
-    case JobEvent::Kind::kContinued: return "continued";
     case JobEvent::Kind::kEnded:
       return e.signal != 0 ? "ended by signal " + std::to_string(e.signal) : "exited " + std::to_string(e.status);
   }
@@ -268,7 +269,7 @@ class JobShell {
         (void)ignored;
         int status = 0;
         pid_t r;
-        while ((r = waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED)) == job) {
+        while ((r = waitpid(job, &status, WNOHANG | WUNTRACED)) == job) {
           JobEvent e;
           termios now{};
           tcgetattr(tty, &now);
@@ -277,19 +278,15 @@ class JobShell {
           if (WIFSTOPPED(status)) {
             e.kind = JobEvent::Kind::kStopped;
             e.signal = WSTOPSIG(status);
-          } else if (WIFCONTINUED(status)) {
-            e.kind = JobEvent::Kind::kContinued;
           } else {
             e.kind = JobEvent::Kind::kEnded;
             e.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
           }
           send(events, {'e', 0, e});
-          if (e.kind != JobEvent::Kind::kContinued) {
-            // The terminal back to the shell, in its own modes.
-            tcsetpgrp(tty, getpgrp());
-            tcsetattr(tty, TCSANOW, &own);
-          }
+          // The terminal back to the shell, in its own modes.
+          tcsetpgrp(tty, getpgrp());
+          tcsetattr(tty, TCSANOW, &own);
           if (e.kind == JobEvent::Kind::kEnded) {
             // Output after the end stays readable: the master is the test's.
             for (;;) pause();
