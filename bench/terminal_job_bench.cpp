@@ -2,7 +2,9 @@
 // test's miniature shell, tests/terminal/job_shell.h), and the time SIGTERM
 // takes to end it at terminal sizes up to 65535 x 65535.
 //
-//   build/bench/terminal_job_bench [RUNS [WORKERS]]     (default 300 runs, 4 workers)
+//   build/bench/terminal_job_bench [RUNS [WORKERS [SIZES]]]
+//
+// (default 300 runs, 4 workers; SIZES 0 leaves the SIGTERM timings out).
 //
 // Each run starts the chart in the foreground or the background, makes three
 // moves (fg, bg, kill -TSTP/-TTIN/-TTOU/-STOP/-CONT) at random moments, 0 to
@@ -167,6 +169,7 @@ double term_at(int columns, int rows) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
   const int workers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+  const bool sizes_too = argc > 3 ? std::atoi(argv[3]) != 0 : true;
   // Workers in processes of their own, each with its own shells.
   std::vector<int> pipes;
   for (int w = 0; w < workers; ++w) {
@@ -206,6 +209,7 @@ int main(int argc, char** argv) {
   } sizes[] = {{100, 60}, {5000, 5000}, {20000, 20000}, {65535, 65535}};
   int not_ended = 0;
   for (const auto& s : sizes) {
+    if (!sizes_too) break;
     std::vector<double> ms;
     for (int i = 0; i < 5; ++i) {
       const double t = term_at(s.columns, s.rows);
