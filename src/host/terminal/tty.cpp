@@ -177,7 +177,7 @@ bool wait_foreground(int fd) {
   // SIGCONT the call returns EINTR (or starts again by itself where no
   // handler is installed) and the kernel looks again.
   while (ok && g_stop_signal == 0 && in_background(fd)) {
-    if (tcsetattr(fd, TCSANOW, &modes) == 0) break;  // SIGTTOU was held by the caller's caller: allowed
+    if (tcsetattr(fd, TCSANOW, &modes) == 0) break;  // in the foreground by now
     ok = errno == EINTR;
   }
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
