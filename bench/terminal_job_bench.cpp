@@ -70,9 +70,10 @@ bool screen_given_back(const JobShell& sh) { return !sh.screen().alternate_scree
 // Events that have come, checked as they come.
 // `sent_ttin`: a SIGTTIN of kill's may find the handlers out (the terminal
 // given back meanwhile) and stop the process itself.
-void check_events(JobShell& sh, Counts& c, bool sent_ttin, bool* stopped, bool* ended) {
+void check_events(JobShell& sh, Counts& c, bool sent_ttin, bool* stopped, bool* ended, std::string& story) {
   while (!sh.no_event_yet()) {
     const JobEvent e = sh.next_event(0);
+    story += " [" + describe(e) + "]";
     if (e.kind == JobEvent::Kind::kStopped) {
       *stopped = true;
       if ((e.signal == SIGTSTP || e.signal == SIGTTIN || e.signal == SIGTTOU) && !e.given_back) ++c.stopped_raw;
@@ -95,10 +96,15 @@ void one_run(std::mt19937& rng, Counts& c) {
       return;
     }
     bool stopped = false, ended = false, sent_ttin = false;
+    std::string story = foreground ? "fg start" : "bg start";
+    const Counts before = c;
     for (int move = 0; move < 3; ++move) {
       sh.wait_until([] { return false; }, double(rng() % 31) / 1000.0);  // reads output meanwhile
-      check_events(sh, c, sent_ttin, &stopped, &ended);
-      switch (rng() % 7) {
+      check_events(sh, c, sent_ttin, &stopped, &ended, story);
+      const unsigned move_kind = rng() % 7;
+      static const char* const kNames[] = {"fg", "bg", "TSTP", "TTIN", "TTOU", "STOP", "CONT"};
+      story += std::string(", ") + kNames[move_kind];
+      switch (move_kind) {
         case 0: sh.fg(); break;
         case 1: sh.bg(); break;
         case 2: sh.signal(SIGTSTP); break;
@@ -116,7 +122,7 @@ void one_run(std::mt19937& rng, Counts& c) {
     // at, and answered by fg as a user would.
     const bool taken = sh.wait_until(
         [&] {
-          check_events(sh, c, sent_ttin, &stopped, &ended);
+          check_events(sh, c, sent_ttin, &stopped, &ended, story);
           if (stopped) {
             stopped = false;
             sh.fg();
@@ -139,6 +145,10 @@ void one_run(std::mt19937& rng, Counts& c) {
       else if (end.signal != 0 || end.status != 0 || !end.given_back || !sh.wait_until([&] { return screen_given_back(sh); }, 10))
         ++c.bad_end;
     }
+    if (c.not_taken + c.stopped_raw + c.read_in_background + c.bad_end + c.hung !=
+        before.not_taken + before.stopped_raw + before.read_in_background + before.bad_end + before.hung)
+      std::fprintf(stderr, "fault: %s; at the end raw %d, alternate screen %d, mouse %d\n", story.c_str(), sh.raw(),
+                   sh.screen().alternate_screen(), sh.screen().mouse_mode());
   }
   std::filesystem::remove_all(dir);
 }

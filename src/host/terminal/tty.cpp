@@ -251,6 +251,10 @@ TerminalSession::~TerminalSession() { give_back(); }
 bool TerminalSession::enter(bool ask) {
   for (;;) {
     if (!wait_foreground(in_fd_)) return false;
+    // A continue from here on (after a SIGSTOP, whose shell set its own
+    // modes) is acted on again by the loop; the ones before are answered by
+    // this take.
+    g_continued = 0;
     if (!have_saved_ || tcsetattr(in_fd_, TCSAFLUSH, &raw_) == 0) break;
     // Cut short: by SIGTTOU where the process went to the background
     // meanwhile (the wait stops it), or by another signal.
@@ -271,7 +275,6 @@ void TerminalSession::take() {
   register_sanitizer_death();
   install_handlers();
   taken_ = enter(true);
-  g_continued = 0;  // the shell's SIGCONT that ended a wait for the foreground
 }
 
 void TerminalSession::give_back() {
@@ -295,7 +298,6 @@ void TerminalSession::suspend_process() {
   // after, and the stop was asked for all the same.
   raise(SIGSTOP);  // here until SIGCONT
   take();
-  g_continued = 0;
   g_resized = 1;  // redraw everything
 }
 
@@ -307,7 +309,6 @@ void TerminalSession::take_again() {
   } else {
     enter(false);
   }
-  g_continued = 0;
   g_resized = 1;
 }
 
