@@ -1,4 +1,5 @@
-// Writing a whole buffer to a file descriptor, for the hosts' own files.
+// Writing a whole buffer to a file descriptor, for the hosts' own files and
+// the terminal.
 #pragma once
 
 #include <poll.h>
@@ -10,17 +11,18 @@
 namespace pigmento::host {
 
 // Writes all of `bytes`, going on after interruptions and short writes, and
-// waiting where the descriptor was left non-blocking (a terminal another
-// program set so) and is full; false with errno set when the descriptor
-// takes no more (EIO where write took nothing without saying why).
+// waiting where the descriptor was left non-blocking (a terminal shared with
+// a program that set O_NONBLOCK on it) and is full; false with errno set when
+// the descriptor takes no more (EIO where write took nothing without saying
+// why).
 inline bool write_all(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
       continue;
     }
     if (n <= 0) {

@@ -322,6 +322,65 @@ TEST_F(ScreenModel, TheBorderFillsTheMarginAndTheScreenIsCentred) {
   }
 }
 
+// Whatever size the terminal reports, the frame is bounded, the screen is
+// centred on the terminal, and the terminal around the frame is cleared in
+// the border colour. Terminals up to a few hundred thousand cells are
+// replayed whole; the others are looked at in the frame only.
+TEST_F(ScreenModel, AHugeTerminalGetsABoundedFrameWithTheScreenCentred) {
+  constexpr struct {
+    int columns, rows;
+    bool replay;
+  } kCases[] = {
+      {kMaxFrameColumns, kMaxFrameRows, true},          // the largest frame that is the terminal
+      {kMaxFrameColumns + 1, 60, true},                 // one column more: odd margin
+      {100, kMaxFrameRows + 7, true},
+      {kMaxFrameColumns + 120, kMaxFrameRows + 51, true},
+      {5000, 5000, false},
+      {20000, 20000, false},
+      {65535, 65535, false},
+      {65535, 50, false},
+      {80, 65535, false},
+  };
+  screen->source.border = 40;
+  screen->source.cursor_location = 2 * 80 + 3;
+  put(0, 0, 'C', 0x07);
+  put(79, 49, 'Z', 0x1E);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    const Frame f = build_frame(screen->source, c.columns, c.rows, true);
+    ASSERT_LE(f.width, kMaxFrameColumns);
+    ASSERT_LE(f.height, kMaxFrameRows);
+    ASSERT_EQ(f.cells.size(), size_t(f.width) * size_t(f.height));
+    const bool covers = c.columns <= kMaxFrameColumns && c.rows <= kMaxFrameRows;
+    EXPECT_EQ(f.outside.has_value(), !covers);
+    if (f.outside) {
+      EXPECT_EQ(*f.outside, dac(40)) << "the border colour around the frame";
+    }
+    // The screen's first cell where a terminal of this size centres it.
+    const int top = (c.rows - 50) / 2, left = (c.columns - 80) / 2;
+    ASSERT_GE(top - f.top, 0);
+    ASSERT_GE(left - f.left, 0);
+    EXPECT_EQ(f.at(top - f.top, left - f.left).glyph, U'C');
+    EXPECT_EQ(f.at(top - f.top + 49, left - f.left + 79).glyph, U'Z');
+    EXPECT_TRUE(f.cursor.visible);
+    EXPECT_EQ(f.top + f.cursor.row, top + 1);
+    EXPECT_EQ(f.left + f.cursor.column, left + 2);
+    if (!c.replay) continue;
+    VirtualTerminal vt(c.rows, c.columns);
+    vt.feed(render_frame(nullptr, f, ColourDepth::kTrueColour));
+    EXPECT_EQ(vt.cell(top, left).glyph, U'C');
+    EXPECT_EQ(vt.cell(top + 49, left + 79).glyph, U'Z');
+    EXPECT_EQ(vt.cursor_row(), top + 1);
+    EXPECT_EQ(vt.cursor_column(), left + 2);
+    const Rgb border = dac(40);
+    for (auto [r, col] : {std::pair{0, 0}, {c.rows - 1, c.columns - 1}, {top, left - 1}, {0, c.columns / 2}}) {
+      const auto cell = vt.cell(r, col);
+      EXPECT_TRUE(cell.bg[0] == border.r && cell.bg[1] == border.g && cell.bg[2] == border.b && !cell.bg_indexed)
+          << "border at " << r << "," << col;
+    }
+  }
+}
+
 TEST_F(ScreenModel, RefreshOffShowsAnEmptyBlackScreen) {
   screen->source.refresh = false;
   screen->source.border = 40;

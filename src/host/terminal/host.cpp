@@ -28,9 +28,12 @@ bool TerminalHost::hook_passed_over(emu::Machine& machine) {
 
 void TerminalHost::check_signals() {
   SignalFlags flags = take_signals_or_stop();
-  if (flags.suspend) {
+  if (flags.suspend || flags.continued) {
     const uint64_t before = pacer_.wall_us();
-    session_.suspend_process();
+    if (flags.suspend)
+      session_.suspend_process();
+    else
+      session_.take_again();
     pacer_.stood_still_since(before);
     flags.resized = true;
   }

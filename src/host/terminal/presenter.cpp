@@ -23,6 +23,7 @@ std::pair<int, int> Presenter::cell_under(const emu::Machine& machine, int colum
 }
 
 void Presenter::show(const emu::Machine& machine) {
+  if (!session_.taken()) return;  // not while waiting for the foreground
   const front::MonitorSource source = front::monitor_source(machine);
   const bool blink_visible = emu::blink_visible(machine.frames());
   ScreenInputs& inputs = next_from_;

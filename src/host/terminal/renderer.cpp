@@ -22,13 +22,20 @@ struct Pen {
   Rgb fg, bg;
 };
 
+// One of a frame's sizes on a terminal of `size` cells, at most `most`.
+int bounded(int size, int most) {
+  if (size <= most) return std::max(size, 0);
+  return most - ((size - most) & 1);  // of the terminal's parity
+}
+
 class Writer {
  public:
-  Writer(std::string& out, ColourDepth depth, int width) : out_(out), depth_(depth), width_(width) {}
+  Writer(std::string& out, ColourDepth depth, const Frame& frame)
+      : out_(out), depth_(depth), width_(frame.width), top_(frame.top), left_(frame.left) {}
 
   void move_to(int row, int column) {
     if (row == row_ && column == column_) return;
-    append_cursor_to(out_, row + 1, column + 1);
+    append_cursor_to(out_, top_ + row + 1, left_ + column + 1);
     row_ = row;
     column_ = column;
   }
@@ -59,7 +66,7 @@ class Writer {
  private:
   std::string& out_;
   ColourDepth depth_;
-  int width_;
+  int width_, top_, left_;
   int row_ = -1, column_ = -1;
   Pen pen_;
 };
@@ -144,15 +151,28 @@ Frame shifted(const Frame& previous, int shift) {
   return out;
 }
 
+// Whether the terminal showing `previous` can be brought to `next` cell by
+// cell: the same cells in the same place, the same colour around them.
+bool comparable(const Frame& previous, const Frame& next) {
+  return previous.width == next.width && previous.height == next.height && previous.top == next.top &&
+         previous.left == next.left && previous.outside == next.outside;
+}
+
 // render_frame, with an optional hint of the rows that may differ.
 std::string render(const Frame* previous, const Frame& next, ColourDepth depth, const std::vector<bool>* changed_rows) {
-  if (previous != nullptr && (previous->width != next.width || previous->height != next.height))
-    previous = nullptr;
+  if (previous != nullptr && !comparable(*previous, next)) previous = nullptr;
   if (previous == nullptr) changed_rows = nullptr;
 
   std::string body;
+  if (previous == nullptr && next.outside) {
+    // The terminal beyond the frame: erased in the outside colour, which
+    // terminals fill erased cells with (background colour erase).
+    append_background(body, *next.outside, depth);
+    body += kEraseDisplay;
+  }
   Frame moved;
-  if (previous != nullptr) {
+  // A scroll would move the terminal's rows around the frame too.
+  if (previous != nullptr && !next.outside) {
     if (int shift = screen_shift(*previous, next, changed_rows); shift != 0) {
       append_scroll(body, shift);
       moved = shifted(*previous, shift);
@@ -161,7 +181,7 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
       changed_rows = nullptr;  // the rows moved: every one is compared
     }
   }
-  Writer writer(body, depth, next.width);
+  Writer writer(body, depth, next);
   for (int row = 0; row < next.height; ++row) {
     if (!row_may_differ(changed_rows, row)) continue;
     int column = 0;
@@ -196,7 +216,7 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
   out += body;
   if (after.visible) {
     if (!body.empty() || before == nullptr || before->row != after.row || before->column != after.column)
-      append_cursor_to(out, after.row + 1, after.column + 1);
+      append_cursor_to(out, next.top + after.row + 1, next.left + after.column + 1);
     if (before == nullptr || before->style != after.style || !before->visible) out += cursor_style(after.style);
     if (!body.empty() || !was_visible || before == nullptr || !before->visible) out += set_mode(DecMode::kCursorVisible);
   } else if (was_visible && body.empty()) {
@@ -207,6 +227,16 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
 }
 
 }  // namespace
+
+Frame frame_for_terminal(int terminal_columns, int terminal_rows) {
+  Frame frame(bounded(terminal_columns, kMaxFrameColumns), bounded(terminal_rows, kMaxFrameRows));
+  if (frame.width < terminal_columns || frame.height < terminal_rows) {
+    frame.left = (terminal_columns - frame.width) / 2;
+    frame.top = (terminal_rows - frame.height) / 2;
+    frame.outside = Rgb{};
+  }
+  return frame;
+}
 
 std::string render_frame(const Frame* previous, const Frame& next, ColourDepth depth) {
   return render(previous, next, depth, nullptr);
@@ -219,8 +249,7 @@ std::string render_frame(const Frame& previous, const Frame& next, ColourDepth d
 }
 
 size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDepth depth) {
-  if (previous != nullptr && (previous->width != next.width || previous->height != next.height))
-    previous = nullptr;
+  if (previous != nullptr && !comparable(*previous, next)) previous = nullptr;
   size_t total = 0;
   std::string scratch;
   for (int row = 0; row < next.height; ++row) {
@@ -233,7 +262,7 @@ size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDept
       const Cell& cell = next.at(row, column);
       scratch.clear();
       if (before == nullptr) {
-        append_cursor_to(scratch, row + 1, column + 1);
+        append_cursor_to(scratch, next.top + row + 1, next.left + column + 1);
         append_colours(scratch, cell.fg, cell.bg, depth);
       } else if (!(before->fg == cell.fg) && !(before->bg == cell.bg)) {
         append_colours(scratch, cell.fg, cell.bg, depth);
@@ -251,8 +280,7 @@ size_t minimal_update_bytes(const Frame* previous, const Frame& next, ColourDept
 }
 
 size_t changed_glyph_bytes(const Frame* previous, const Frame& next) {
-  if (previous != nullptr && (previous->width != next.width || previous->height != next.height))
-    previous = nullptr;
+  if (previous != nullptr && !comparable(*previous, next)) previous = nullptr;
   size_t total = 0;
   std::string glyph;
   for (int row = 0; row < next.height; ++row)

@@ -52,7 +52,9 @@ uint32_t first_shown_cell(const MonitorSource& source) {
 }  // namespace
 
 Frame build_frame(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
-  Frame frame(terminal_columns, terminal_rows);
+  // Bounded whatever the size: a frame centred in the terminal, in which the
+  // screen is centred.
+  Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
   if (front::blanked(source)) {
     // The screen is blanked, the border with it.
     const Rgb black{};
@@ -62,12 +64,13 @@ Frame build_frame(const MonitorSource& source, int terminal_columns, int termina
   }
   const Rgb border = front::border_colour(source);
   for (Cell& cell : frame.cells) cell = {U' ', border, border};
+  if (frame.outside) frame.outside = border;
 
   const front::AttributeColours colours(source);
   const int shift = front::whole_row_shift(source);
-  const Placement at = place_screen(source.rows, terminal_columns, terminal_rows);
-  for (int row = 0; row < source.rows && at.top + row < terminal_rows; ++row)
-    for (int column = 0; column < kScreenColumns && at.left + column < terminal_columns; ++column)
+  const Placement at = place_screen(source.rows, frame.width, frame.height);
+  for (int row = 0; row < source.rows && at.top + row < frame.height; ++row)
+    for (int column = 0; column < kScreenColumns && at.left + column < frame.width; ++column)
       frame.at(at.top + row, at.left + column) = screen_cell(source, colours, shift, row, column, blink_visible);
   place_cursor(source, at, frame);
   return frame;

@@ -15,12 +15,18 @@
 #include "host/terminal/escapes.h"
 #include "host/write_all.h"
 
+// The sanitizers' runtime, where one is linked in (a sanitizer build): the
+// function it calls before it ends the process on a report or its memory
+// limit. Weak, so that other builds have none.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
 namespace pigmento::terminal {
 
 namespace {
 
 volatile sig_atomic_t g_stop_signal = 0;
 volatile sig_atomic_t g_suspend = 0;
+volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_resized = 0;
 
 // For the crash handler: what to write and which modes to put back, fixed
@@ -46,6 +52,10 @@ constexpr int kStopSignals[] = {
 };
 // Faults of the process itself: the handler gives the terminal back at once.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXFSZ};
+// Signals whose default action stops the process: the loop gives the
+// terminal back first. SIGTTIN and SIGTTOU come from the kernel to a
+// background job that reads the terminal or sets its modes, or from kill.
+constexpr int kSuspendSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // The stop signals with the real-time ones, which end the process too
 // (their numbers are known only at run time).
@@ -65,17 +75,32 @@ void arm_crash_bytes(const std::string& bytes) {
 
 void on_stop(int sig) { g_stop_signal = sig; }
 void on_suspend(int) { g_suspend = 1; }
+void on_continue(int) { g_continued = 1; }
 void on_resize(int) { g_resized = 1; }
 
-void on_crash(int sig) {
-  // Only async-signal-safe calls: write and tcsetattr. Then the default
-  // action (SA_RESETHAND) ends the process as the crash would have.
+// Only async-signal-safe calls: write and tcsetattr.
+void give_back_at_death() {
   if (g_crash_fd >= 0) {
     ssize_t ignored = write(g_crash_fd, g_crash_bytes, size_t(g_crash_length));
     (void)ignored;
     tcsetattr(g_crash_in_fd, TCSAFLUSH, &g_crash_termios);
   }
+}
+
+void on_crash(int sig) {
+  // Then the default action (SA_RESETHAND) ends the process as the crash
+  // would have.
+  give_back_at_death();
   raise(sig);
+}
+
+// A sanitizer's report (or its memory limit) ends the process with _exit,
+// past every handler: it calls this first.
+void register_sanitizer_death() {
+  static bool registered = false;
+  if (registered || __sanitizer_set_death_callback == nullptr) return;
+  __sanitizer_set_death_callback(give_back_at_death);
+  registered = true;
 }
 
 void install(int sig, void (*handler)(int), int flags) {
@@ -97,29 +122,106 @@ void restore_default(int sig) {
 
 void install_handlers() {
   for_each_stop_signal([](int sig) { install(sig, on_stop, 0); });
-  install(SIGTSTP, on_suspend, 0);
+  for (int sig : kSuspendSignals) install(sig, on_suspend, 0);
   install(SIGWINCH, on_resize, 0);
-  install(SIGCONT, on_resize, 0);
+  install(SIGCONT, on_continue, 0);
   for (int sig : kCrashSignals) install(sig, on_crash, SA_RESETHAND | SA_NODEFER);
 }
 
 void remove_handlers() {
   for_each_stop_signal(restore_default);
   for (int sig : kCrashSignals) restore_default(sig);
-  restore_default(SIGTSTP);
+  for (int sig : kSuspendSignals) restore_default(sig);
   restore_default(SIGWINCH);
   restore_default(SIGCONT);
 }
 
+// Every signal the loop acts on.
+sigset_t loop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for_each_stop_signal([&set](int sig) { sigaddset(&set, sig); });
+  for (int sig : kSuspendSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
+// Whether `fd` is this process's controlling terminal and another process
+// group has its foreground (a terminal of no session of ours has none).
+bool in_background(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground >= 0 && foreground != getpgrp();
+}
+
+// Returns once the process is in the foreground of the terminal on `fd`. Till
+// then it is stopped as the kernel stops a background job that sets a
+// terminal's modes: by SIGTTOU, at its default action meanwhile, to the
+// whole process group, and the shell says so ("Stopped (tty output)"). False
+// when a signal to end the run came first, or when the terminal cannot be
+// had: a process group no shell looks after (orphaned) gets EIO instead.
+bool wait_foreground(int fd) {
+  if (!in_background(fd)) return true;
+  struct sigaction fallback, own;
+  std::memset(&fallback, 0, sizeof fallback);
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(SIGTTOU, &fallback, &own);
+  sigset_t ttou, old_mask;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &ttou, &old_mask);
+  termios modes;
+  bool ok = tcgetattr(fd, &modes) == 0;
+  // The modes set are the ones in force: nothing changes. After the shell's
+  // SIGCONT the call returns EINTR (or starts again by itself where no
+  // handler is installed) and the kernel looks again.
+  while (ok && g_stop_signal == 0 && in_background(fd)) {
+    if (tcsetattr(fd, TCSANOW, &modes) == 0) break;  // in the foreground by now
+    ok = errno == EINTR;
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGTTOU, &own, nullptr);
+  return ok && g_stop_signal == 0;
+}
+
+// tcsetattr, again after an interruption (TCSAFLUSH waits for the output
+// to drain, which a signal cuts short).
+bool set_modes(int fd, const termios& modes) {
+  for (;;) {
+    if (tcsetattr(fd, TCSAFLUSH, &modes) == 0) return true;
+    if (errno != EINTR || g_stop_signal != 0) return false;
+  }
+}
+
+// Holds SIGTTOU while it lives: the terminal's modes and screen are then
+// given back from the background too, where the kernel would otherwise stop
+// the process first.
+class HoldTtou {
+ public:
+  HoldTtou() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldTtou() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  HoldTtou(const HoldTtou&) = delete;
+  HoldTtou& operator=(const HoldTtou&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 }  // namespace
 
-std::string take_sequence() {
+std::string take_sequence(bool ask) {
   // Alt commands are the chart's: Alt comes as an Esc prefix, which every
   // terminal can send (xterm's default sets the eighth bit instead). The
   // request goes first, so the answer says how the user had it.
   return set_mode(DecMode::kAlternateScreen) + std::string(kEraseDisplay) + reset_mode(DecMode::kCursorVisible) +
-         set_mode(DecMode::kMouseButtons) + set_mode(DecMode::kMouseSgr) + request_mode(DecMode::kMetaSendsEscape) +
-         set_mode(DecMode::kMetaSendsEscape);
+         set_mode(DecMode::kMouseButtons) + set_mode(DecMode::kMouseSgr) +
+         (ask ? request_mode(DecMode::kMetaSendsEscape) : std::string()) + set_mode(DecMode::kMetaSendsEscape);
 }
 
 std::string give_back_sequence(std::optional<ModeState> meta_escape_found) {
@@ -135,9 +237,34 @@ std::string give_back_sequence(std::optional<ModeState> meta_escape_found) {
 
 TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   have_saved_ = tcgetattr(in_fd_, &saved_) == 0;
+  raw_ = saved_;
+  // Every key reaches the program, Ctrl-C and Ctrl-Z included.
+  raw_.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw_.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
 }
 
 TerminalSession::~TerminalSession() { give_back(); }
+
+bool TerminalSession::enter(bool ask) {
+  for (;;) {
+    if (!wait_foreground(in_fd_)) return false;
+    // A continue from here on (after a SIGSTOP, whose shell set its own
+    // modes) is acted on again by the loop; the ones before are answered by
+    // this take.
+    g_continued = 0;
+    if (!have_saved_ || tcsetattr(in_fd_, TCSAFLUSH, &raw_) == 0) break;
+    // Cut short: by SIGTTOU where the process went to the background
+    // meanwhile (the wait stops it), or by another signal.
+    if (errno != EINTR) break;
+    if (g_stop_signal != 0) return false;
+  }
+  g_crash_fd = out_fd_;
+  write_all(take_sequence(ask));
+  return true;
+}
 
 void TerminalSession::take() {
   if (taken_) return;
@@ -145,26 +272,20 @@ void TerminalSession::take() {
   arm_crash_bytes(give_back_sequence(meta_escape_found_));
   g_crash_termios = saved_;
   g_crash_in_fd = in_fd_;
+  register_sanitizer_death();
   install_handlers();
-  if (have_saved_) {
-    termios raw = saved_;
-    // Every key reaches the program, Ctrl-C and Ctrl-Z included.
-    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(in_fd_, TCSAFLUSH, &raw);
-  }
-  g_crash_fd = out_fd_;
-  write_all(take_sequence());
-  taken_ = true;
+  taken_ = enter(true);
 }
 
 void TerminalSession::give_back() {
   if (!taken_) return;
-  write_all(give_back_sequence(meta_escape_found_));
-  if (have_saved_) tcsetattr(in_fd_, TCSAFLUSH, &saved_);
+  {
+    const HoldTtou hold;
+    write_all(give_back_sequence(meta_escape_found_));
+    // In the background the modes are the foreground job's (the shell set
+    // its own when this run stopped): only the screen is given back.
+    if (have_saved_ && !in_background(in_fd_)) set_modes(in_fd_, saved_);
+  }
   g_crash_fd = -1;
   remove_handlers();
   taken_ = false;
@@ -172,12 +293,23 @@ void TerminalSession::give_back() {
 
 void TerminalSession::suspend_process() {
   give_back();
-  // SIGSTOP rather than SIGTSTP again: the kernel drops SIGTSTP for a
-  // process group that no shell with job control looks after, and the
-  // user asked to stop all the same.
+  // SIGSTOP rather than the signal again: the kernel drops SIGTSTP, SIGTTIN
+  // and SIGTTOU for a process group that no shell with job control looks
+  // after, and the stop was asked for all the same.
   raise(SIGSTOP);  // here until SIGCONT
   take();
   g_resized = 1;  // redraw everything
+}
+
+void TerminalSession::take_again() {
+  if (!taken_) return;
+  if (in_background(in_fd_)) {
+    give_back();
+    take();
+  } else {
+    enter(false);
+  }
+  g_resized = 1;
 }
 
 void TerminalSession::mode_reported(int mode, ModeState state) {
@@ -202,36 +334,16 @@ void TerminalSession::size(int* columns, int* rows) const {
   }
 }
 
-bool TerminalSession::write_all(std::string_view bytes) const {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {  // someone left the terminal non-blocking
-        pollfd p{out_fd_, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
+bool TerminalSession::write_all(std::string_view bytes) const { return host::write_all(out_fd_, bytes); }
 
 bool TerminalSession::wait_input(int timeout_ms) const {
   // The signals are held off between the look at the flags and the wait, so
   // one that comes in between still ends the wait.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for_each_stop_signal([&block](int sig) { sigaddset(&block, sig); });
-  sigaddset(&block, SIGTSTP);
-  sigaddset(&block, SIGWINCH);
-  sigaddset(&block, SIGCONT);
+  const sigset_t block = loop_signals();
+  sigset_t old;
   sigprocmask(SIG_BLOCK, &block, &old);
   bool ready = false;
-  if (!g_stop_signal && !g_suspend && !g_resized) {
+  if (!g_stop_signal && !g_suspend && !g_continued && !g_resized) {
     pollfd p{in_fd_, POLLIN, 0};
     timespec ts{timeout_ms / 1000, long(timeout_ms % 1000) * 1000000L};
     int r = ppoll(&p, 1, timeout_ms < 0 ? nullptr : &ts, &old);
@@ -253,8 +365,10 @@ SignalFlags TerminalSession::take_signals() {
   SignalFlags f;
   f.stop_signal = g_stop_signal;
   f.suspend = g_suspend != 0;
+  f.continued = g_continued != 0;
   f.resized = g_resized != 0;
   g_suspend = 0;
+  g_continued = 0;
   g_resized = 0;
   return f;
 }
@@ -273,13 +387,13 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
                          int timeout_ms) {
   std::string answers;
   // The session of a terminal can be asked only through the controlling
-  // one, and only from the foreground: a background job that read from it
-  // or set its modes would be stopped.
-  if (tcgetsid(out_fd) < 0 || tcgetpgrp(out_fd) != getpgrp()) return answers;
+  // one, and only from the foreground: the answers come to the foreground
+  // job's input.
+  if (tcgetsid(out_fd) < 0) return answers;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return answers;
   termios saved;
-  if (tcgetattr(fd, &saved) != 0) {
+  if (!wait_foreground(fd) || tcgetattr(fd, &saved) != 0) {
     close(fd);
     return answers;
   }
@@ -294,7 +408,7 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   sigset_t held, old_mask;
   sigemptyset(&held);
   for_each_stop_signal([&held](int sig) { sigaddset(&held, sig); });
-  sigaddset(&held, SIGTSTP);
+  for (int sig : kSuspendSignals) sigaddset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &old_mask);
   tcsetattr(fd, TCSANOW, &quiet);
   if (host::write_all(fd, questions)) {

@@ -1,8 +1,14 @@
 // The user's terminal, taken for the colour chart and always given back as
 // found: main screen, cooked mode, cursor shown in its default shape, mouse
 // reporting off, Alt as it sent it. Signal handlers only set flags; the loop
-// acts on them. A crash of the host gives the terminal back from the
-// handler itself.
+// acts on them. A crash of the host, or a sanitizer's end of the process in
+// a sanitizer build, gives the terminal back from the handler itself.
+//
+// Job control: the terminal is taken only from the foreground. A run started
+// in the background stops (SIGTTOU, as any background job that sets a
+// terminal's modes) until the shell brings it to the foreground, and a run
+// that is continued takes the terminal again, since the shell may have set
+// its own modes while it was stopped.
 #pragma once
 
 #include <termios.h>
@@ -19,8 +25,9 @@ namespace pigmento::terminal {
 // What the signal handlers have seen since the flags were last taken.
 struct SignalFlags {
   int stop_signal = 0;  // one whose default action ends the process (SIGINT, SIGTERM, ...): end the run
-  bool suspend = false;  // SIGTSTP
-  bool resized = false;  // SIGWINCH (and SIGCONT: redraw)
+  bool suspend = false;  // SIGTSTP, SIGTTIN, SIGTTOU: stop, the terminal given back meanwhile
+  bool continued = false;  // SIGCONT: take the terminal again, redraw
+  bool resized = false;  // SIGWINCH: redraw
 };
 
 class TerminalSession {
@@ -33,15 +40,23 @@ class TerminalSession {
 
   // Raw input, alternate screen, cursor hidden, mouse reporting on, Alt
   // sent as an Esc prefix (the terminal asked first how it sends it);
-  // signal handlers installed.
+  // signal handlers installed. Waits (stopped) until the process is in the
+  // terminal's foreground; not taken when a signal to end the run comes
+  // meanwhile.
   void take();
   // Everything back as found. Safe to call twice.
   void give_back();
   bool taken() const { return taken_; }
 
-  // Stops the process as the shell asked (SIGTSTP), the terminal given back
-  // meanwhile; taken again when the shell continues it.
+  // Stops the process as asked (SIGTSTP, SIGTTIN, SIGTTOU), the terminal
+  // given back meanwhile; taken again once the shell continues it in the
+  // foreground.
   void suspend_process();
+  // After a SIGCONT: raw mode and the screen's modes set again (a stop the
+  // process could not see coming, SIGSTOP, left them to the shell). In the
+  // background (`bg`) the screen is given back first and taken again once
+  // in the foreground.
+  void take_again();
 
   // The terminal's answer to a mode request (DECRPM), as the input brought it.
   void mode_reported(int mode, ModeState state);
@@ -52,7 +67,7 @@ class TerminalSession {
   // The terminal's size now.
   void size(int* columns, int* rows) const;
 
-  // Writes everything (retrying on short writes and EINTR).
+  // Writes everything to the terminal (host::write_all).
   bool write_all(std::string_view bytes) const;
 
   // Waits until the terminal has input or timeout_ms passes (-1: no limit),
@@ -68,8 +83,13 @@ class TerminalSession {
   [[noreturn]] static void die_by(int signal_number);
 
  private:
+  // Waits to be in the foreground, then sets raw mode and writes the take
+  // sequence (with the question about Alt when `ask`). False when a signal
+  // to end the run came first.
+  bool enter(bool ask);
+
   int in_fd_, out_fd_;
-  termios saved_{};
+  termios saved_{}, raw_{};
   bool have_saved_ = false;
   bool taken_ = false;
   // How the terminal had Alt before take(), from its answer; none yet.
@@ -79,14 +99,17 @@ class TerminalSession {
 // Asks the terminal on `out_fd` about itself: writes `questions` and reads
 // its answers, without echo, until `complete` holds for them or timeout_ms
 // passes. Only where out_fd is the controlling terminal, whose input the
-// answers come to; empty otherwise.
+// answers come to, and from the foreground: a background run waits
+// (stopped) to be brought there. Empty otherwise. A signal that would end
+// or stop the process meanwhile waits until the modes are back.
 std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete)(std::string_view),
                          int timeout_ms);
 
 // The sequences that take and give back the screen (also written by the
 // crash handler, so fixed in advance). meta_escape_found: the answer to
-// take's request for mode 1036, if one came.
-std::string take_sequence();
+// take's request for mode 1036, if one came. `ask`: with that request (not
+// when taking again: the first answer says how the user had it).
+std::string take_sequence(bool ask = true);
 std::string give_back_sequence(std::optional<ModeState> meta_escape_found);
 
 }  // namespace pigmento::terminal
