@@ -342,7 +342,7 @@ TEST_F(ScreenModel, AHugeTerminalGetsABoundedFrameWithTheScreenCentred) {
       {80, 65535, false},
   };
   screen->source.border = 40;
-  screen->source.cursor_location = 2 * 80 + 3;
+  screen->source.cursor_location = 1 * 80 + 2;  // row 1, column 2
   put(0, 0, 'C', 0x07);
   put(79, 49, 'Z', 0x1E);
   for (const auto& c : kCases) {
