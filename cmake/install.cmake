@@ -60,7 +60,8 @@ file(CREATE_LINK pigmento ${PROJECT_BINARY_DIR}/completion/Pigmento SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/completion/Pigmento DESTINATION ${PIGMENTO_COMPLETION_DIR}
         COMPONENT pigmento)
 
-# The copyright file and the changelog, where Debian keeps them (a native
+# The copyright file (the MIT licence of LICENSE, in Debian's machine-readable
+# form) and the changelog, where Debian keeps them (a native
 # package: changelog.gz).
 set(PIGMENTO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/pigmento)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
