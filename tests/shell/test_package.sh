@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian package as CPack builds it from this build tree: the files it
-# must carry, a stripped binary, a machine-readable copyright file whose
-# licence is the source tree's LICENSE, and lintian without errors; and a
-# plain `cmake --install` installs the binary stripped too.
+# must carry (the guides of docs/ among them), a stripped binary, a
+# machine-readable copyright file whose licence is the source tree's
+# LICENSE, and lintian without errors; and a plain `cmake --install`
+# installs the binary stripped too.
 # Arguments: the cmake and cpack commands, the build tree, a work folder,
 # the source tree.
 # Ends with 77 (skipped) where dpkg-deb or lintian is missing.
@@ -32,6 +33,13 @@ for path in ./usr/bin/pigmento ./usr/bin/Pigmento ./usr/share/man/man1/pigmento.
   ./usr/share/man/man1/Pigmento.1.gz ./usr/share/doc/pigmento/copyright ./usr/share/doc/pigmento/changelog.gz \
   ./usr/share/bash-completion/completions/pigmento ./usr/share/bash-completion/completions/Pigmento; do
   printf '%s\n' "$contents" | grep -qx -- "$path" || fail "the package has no $path"
+done
+
+# The guides --help and the manual page name, as they are in docs/.
+for guide in "$source"/docs/*.md; do
+  name=$(basename "$guide")
+  printf '%s\n' "$contents" | grep -qx -- "./usr/share/doc/pigmento/$name" ||
+    fail "the package has no /usr/share/doc/pigmento/$name"
 done
 
 stripped() {
@@ -70,6 +78,10 @@ sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" >"$work/licence-in
   fail "the copyright file's licence text differs from LICENSE's: $(diff "$work/licence-in-tree" "$work/licence-in-copyright" | head -5)"
 grep -qx 'Copyright (c) 2026 The Pigmento developers' "$source/LICENSE" ||
   fail "LICENSE does not name 2026 The Pigmento developers"
+for guide in "$source"/docs/*.md; do
+  cmp -s "$guide" "$work/root/usr/share/doc/pigmento/$(basename "$guide")" ||
+    fail "the package's $(basename "$guide") is not docs/$(basename "$guide")"
+done
 
 # Errors fail; warnings and notes are shown.
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
