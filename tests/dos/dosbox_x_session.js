@@ -1,8 +1,16 @@
 // Runs a batch file in DOSBox-X (the WebAssembly build of the npm package
 // "emulators") under node, with keys pressed at given moments, and copies
-// drive C: back to a host folder afterwards. Driven by dosbox_x.py.
+// drive C: back to a host folder afterwards. Driven by
+// test_dosbox_x_breaks.py.
 //
 //   node dosbox_x_session.js SPEC.json
+//
+// The package's JSPI build, not its Asyncify one: Asyncify cannot suspend
+// the emulator inside DOS's break check (a function with C++ exception
+// handling, left uninstrumented), so when the emulator yields to node
+// while DOS echoes ^C or calls INT 23h, it traps ("RuntimeError:
+// unreachable"). JSPI suspends the whole WebAssembly stack: it needs a node
+// with WebAssembly.Suspending (24 or later).
 //
 // SPEC: {"modules": node_modules folder holding "emulators",
 //        "files": {"NAME.COM": host path, ...}, "batch": [lines],
@@ -15,9 +23,9 @@
 //                            own clock, not the host's)
 //   {"ctrl_break": true}     Ctrl-Break (Ctrl with Pause)
 //   {"key": "esc"|"enter"}   a key pressed and released
-// The batch's last line must create DONE.TXT: the session ends when it
-// appears. Exit status 0, or 3 when timeout_ms ran out (the folder then
-// holds what there was).
+// After the batch's lines the session echoes an end mark to the console,
+// then copies drive C:. Exit status 0, or 3 when timeout_ms ran out (the
+// folder then holds what there was), 4 when the emulator crashed.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -32,6 +40,9 @@ const Keys = { esc: 256, enter: 257, pause: 284, ctrl: 341 };
 const conf = ["[sdl]", "autolock=false", "[cpu]", "cycles=max", "[dos]", "keyboardlayout=none",
   "[autoexec]", "mount c .", "c:", "T.BAT", ""].join("\n");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const EndMark = "PIGMENTO-SESSION-END";
+
+let console_text = "";
 
 async function main() {
   const deadline = Date.now() + spec.timeout_ms;
@@ -39,11 +50,12 @@ async function main() {
     // A copy: Buffers share a pool that the package would read whole.
     path: name, contents: new Uint8Array(fs.readFileSync(file)),
   }));
-  init.push({ path: "T.BAT", contents: new Uint8Array(Buffer.from(spec.batch.join("\r\n") + "\r\n", "latin1")) });
+  const batch = [...spec.batch, `ECHO ${EndMark}`];
+  init.push({ path: "T.BAT", contents: new Uint8Array(Buffer.from(batch.join("\r\n") + "\r\n", "latin1")) });
   init.push({ dosboxConf: conf, jsdosConf: { version: "8" } });
-  const ci = await emulators.dosboxXNode(init);
+  const ci = await emulators.dosboxXJspiDirect(init);
 
-  let frame = null, frames = 0, console_text = "";
+  let frame = null, frames = 0;
   ci.events().onFrame((rgb, rgba) => { frame = rgb || rgba; frames += 1; });
   ci.events().onStdout((text) => { console_text += text + "\n"; });
   const until = async (done) => {
@@ -63,6 +75,7 @@ async function main() {
   };
   for (const step of spec.steps) {
     if (!ok) break;
+    process.stderr.write(`step ${JSON.stringify(step)} at frame ${frames}\n`);
     if (step.wait_for === "program") {
       ok = await until(changed);
     } else if (step.frames !== undefined) {
@@ -81,20 +94,24 @@ async function main() {
     }
   }
 
-  // fsReadFile takes each file once: the tree says when the batch is done.
-  const names = async () => (await ci.fsTree()).nodes.filter((n) => n.nodes === null).map((n) => n.name);
-  if (ok) {
-    ok = false;
-    while (Date.now() < deadline && !(ok = (await names()).includes("DONE.TXT"))) await sleep(100);
-  }
+  // The batch's files are closed once its last line echoes the mark.
+  if (ok) ok = await until(() => console_text.includes(EndMark + "\r\n"));
   fs.mkdirSync(spec.out, { recursive: true });
-  for (const name of await names()) {
+  const names = (await ci.fsTree()).nodes.filter((n) => n.nodes === null).map((n) => n.name);
+  for (const name of names) {
     fs.writeFileSync(path.join(spec.out, name), await ci.fsReadFile(name));
   }
   fs.writeFileSync(path.join(spec.out, "console.log"), console_text);
   await ci.exit();
   return ok ? 0 : 3;
 }
+
+// A trap inside the emulator surfaces in one of its own timer callbacks:
+// exit status 4, with where the batch was.
+process.on("uncaughtException", (error) => {
+  console.error(`the emulator crashed: ${error.stack}; console so far: ${JSON.stringify(console_text.slice(-300))}`);
+  process.exit(4);
+});
 
 main().then((status) => process.exit(status), (error) => {
   console.error(error);

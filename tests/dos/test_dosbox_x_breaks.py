@@ -6,9 +6,10 @@ break still pending when BREAK goes back ON is sensed in the batch's next
 lines: DOS echoes ^C into their redirection, or the break ends the next
 program at its start (PROBE.COM, whose state file then never appears).
 
-DOSBox-X is the WebAssembly build of the npm package "emulators", run
-under node (dosbox_x_session.js): `tools/install-dosbox-x` puts it into
-build/dosbox-x. Without node or the package these tests skip.
+DOSBox-X is the JSPI WebAssembly build of the npm package "emulators",
+run under a node that has WebAssembly.Suspending (dosbox_x_session.js says
+why that build): `tools/install-dosbox-x` puts both into build/dosbox-x.
+Without them these tests skip.
 """
 import json
 import os
@@ -23,12 +24,26 @@ import dosbox
 MODULES = os.path.abspath(os.environ["DOSBOX_X_MODULES"]) if os.environ.get("DOSBOX_X_MODULES") else ""
 SESSION = Path(__file__).with_name("dosbox_x_session.js")
 TIMEOUT_S = 240
+HAS_JSPI = "process.exit(typeof WebAssembly.Suspending === 'function' ? 0 : 1)"
+
+
+def jspi_node():
+    """The node that runs the session: the one installed beside the package,
+    else the system's, if it suspends WebAssembly through JSPI."""
+    for node in (Path(MODULES) / ".bin" / "node", shutil.which("node")):
+        if node and Path(node).is_file() and subprocess.run([str(node), "-e", HAS_JSPI]).returncode == 0:
+            return str(node)
+    return None
+
+
+NODE = jspi_node()
 
 
 def dosbox_x_missing():
-    if shutil.which("node") is None:
-        return "node is not installed: DOSBox-X tests skipped"
-    if not (Path(MODULES) / "emulators" / "dist" / "wdosbox-x.wasm").is_file():
+    if NODE is None:
+        return ("no node with WebAssembly.Suspending (24 or later): tools/install-dosbox-x installs one; "
+                "DOSBox-X tests skipped")
+    if not (Path(MODULES) / "emulators" / "dist" / "wdosbox-x-jspi.wasm").is_file():
         return (f"DOSBox-X (npm package emulators) is not in {MODULES or 'DOSBOX_X_MODULES'}: "
                 "tools/install-dosbox-x installs it; DOSBox-X tests skipped")
     for var in ("PIGMENTO_COM", "PROBE_COM"):
@@ -41,12 +56,11 @@ def session(steps):
     """The batch: BREAK ON, PIGMENTO with the steps' keys, its exit status,
     then PROBE.COM's state of the adapter and of DOS's BREAK."""
     out = Path(tempfile.mkdtemp(prefix="pigmento-dosbox-x-"))
-    batch = ["@ECHO OFF", "BREAK ON", "PIGMENTO", *dosbox.errorlevel_lines("E.TXT"), "PROBE S.TXT",
-             "ECHO done>DONE.TXT"]
+    batch = ["@ECHO OFF", "BREAK ON", "PIGMENTO", *dosbox.errorlevel_lines("E.TXT"), "PROBE S.TXT"]
     spec = {"modules": MODULES, "out": str(out / "c"), "timeout_ms": TIMEOUT_S * 1000, "steps": steps, "batch": batch,
             "files": {name: os.path.abspath(os.environ[var]) for name, var in (("PIGMENTO.COM", "PIGMENTO_COM"), ("PROBE.COM", "PROBE_COM"))}}
     (out / "spec.json").write_text(json.dumps(spec))
-    finished = subprocess.run(["node", str(SESSION), str(out / "spec.json")], capture_output=True, text=True,
+    finished = subprocess.run([NODE, str(SESSION), str(out / "spec.json")], capture_output=True, text=True,
                               timeout=TIMEOUT_S + 60)
     return dosbox.Run(out / "c", finished.stderr, finished.returncode == 3), finished, out
 
@@ -64,13 +78,13 @@ class DosboxXBreakTest(unittest.TestCase):
         for name, steps in cases.items():
             with self.subTest(name):
                 run, finished, out = session(steps)
-                self.assertEqual(finished.returncode, 0, f"{name}: the batch did not end: {finished.stderr}")
+                console = run.file("console.log")[-400:] if run.has("console.log") else b""
+                self.assertEqual(finished.returncode, 0, f"{name}: the batch did not end: {finished.stderr} {console!r}")
                 # DOS's echo of a break sensed in the batch's lines lands in
                 # their redirection.
-                self.assertNotIn(b"^C", run.file("E.TXT"), f"{name}: the break came back after the program")
+                self.assertNotIn(b"^C", run.file("E.TXT"), f"{name}: the break came back after the program {console!r}")
                 self.assertEqual(run.status("E.TXT"), 0, name)
-                self.assertTrue(run.has("S.TXT"), f"{name}: the break ended the next program, PROBE.COM "
-                                                  f"(console: {run.file('console.log')[-300:]!r})")
+                self.assertTrue(run.has("S.TXT"), f"{name}: the break ended the next program, PROBE.COM {console!r}")
                 self.assertEqual(run.probe("S.TXT")["dos_break"], [1], f"{name}: BREAK back ON")
                 shutil.rmtree(out)
 
