@@ -3,7 +3,7 @@
 // drive C: back to a host folder afterwards. Driven by
 // test_dosbox_x_breaks.py.
 //
-//   node dosbox_x_session.js SPEC.json
+//   node dosbox_x_session.js PLAN.json
 //
 // The package's JSPI build, not its Asyncify one: Asyncify cannot suspend
 // the emulator inside DOS's break check (a function with C++ exception
@@ -12,7 +12,7 @@
 // unreachable"). JSPI suspends the whole WebAssembly stack: it needs a node
 // with WebAssembly.Suspending (24 or later).
 //
-// SPEC: {"modules": node_modules folder holding "emulators",
+// PLAN: {"modules": node_modules folder holding "emulators",
 //        "files": {"NAME.COM": host path, ...}, "batch": [lines],
 //        "steps": [step, ...], "out": host folder, "timeout_ms": bound}
 // Steps, in order:
@@ -30,10 +30,10 @@
 const fs = require("fs");
 const path = require("path");
 
-const spec = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
-require(path.join(spec.modules, "emulators"));
+const plan = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+require(path.join(plan.modules, "emulators"));
 const emulators = globalThis.emulators;
-emulators.pathPrefix = path.join(spec.modules, "emulators", "dist") + path.sep;
+emulators.pathPrefix = path.join(plan.modules, "emulators", "dist") + path.sep;
 
 // GLFW key codes, which the package takes.
 const Keys = { esc: 256, enter: 257, pause: 284, ctrl: 341 };
@@ -45,12 +45,12 @@ const EndMark = "PIGMENTO-SESSION-END";
 let console_text = "";
 
 async function main() {
-  const deadline = Date.now() + spec.timeout_ms;
-  const init = Object.entries(spec.files).map(([name, file]) => ({
+  const deadline = Date.now() + plan.timeout_ms;
+  const init = Object.entries(plan.files).map(([name, file]) => ({
     // A copy: Buffers share a pool that the package would read whole.
     path: name, contents: new Uint8Array(fs.readFileSync(file)),
   }));
-  const batch = [...spec.batch, `ECHO ${EndMark}`];
+  const batch = [...plan.batch, `ECHO ${EndMark}`];
   init.push({ path: "T.BAT", contents: new Uint8Array(Buffer.from(batch.join("\r\n") + "\r\n", "latin1")) });
   init.push({ dosboxConf: conf, jsdosConf: { version: "8" } });
   const ci = await emulators.dosboxXJspiDirect(init);
@@ -73,7 +73,7 @@ async function main() {
     for (let i = 0; i < before.length && i < frame.length; i += 4) if (frame[i] !== before[i]) differ += 1;
     return differ * 4 > before.length / 2;
   };
-  for (const step of spec.steps) {
+  for (const step of plan.steps) {
     if (!ok) break;
     process.stderr.write(`step ${JSON.stringify(step)} at frame ${frames}\n`);
     if (step.wait_for === "program") {
@@ -96,12 +96,12 @@ async function main() {
 
   // The batch's files are closed once its last line echoes the mark.
   if (ok) ok = await until(() => console_text.includes(EndMark + "\r\n"));
-  fs.mkdirSync(spec.out, { recursive: true });
+  fs.mkdirSync(plan.out, { recursive: true });
   const names = (await ci.fsTree()).nodes.filter((n) => n.nodes === null).map((n) => n.name);
   for (const name of names) {
-    fs.writeFileSync(path.join(spec.out, name), await ci.fsReadFile(name));
+    fs.writeFileSync(path.join(plan.out, name), await ci.fsReadFile(name));
   }
-  fs.writeFileSync(path.join(spec.out, "console.log"), console_text);
+  fs.writeFileSync(path.join(plan.out, "console.log"), console_text);
   await ci.exit();
   return ok ? 0 : 3;
 }

@@ -57,10 +57,10 @@ def session(steps):
     then PROBE.COM's state of the adapter and of DOS's BREAK."""
     out = Path(tempfile.mkdtemp(prefix="pigmento-dosbox-x-"))
     batch = ["@ECHO OFF", "BREAK ON", "PIGMENTO", *dosbox.errorlevel_lines("E.TXT"), "PROBE S.TXT"]
-    spec = {"modules": MODULES, "out": str(out / "c"), "timeout_ms": TIMEOUT_S * 1000, "steps": steps, "batch": batch,
+    plan = {"modules": MODULES, "out": str(out / "c"), "timeout_ms": TIMEOUT_S * 1000, "steps": steps, "batch": batch,
             "files": {name: os.path.abspath(os.environ[var]) for name, var in (("PIGMENTO.COM", "PIGMENTO_COM"), ("PROBE.COM", "PROBE_COM"))}}
-    (out / "spec.json").write_text(json.dumps(spec))
-    finished = subprocess.run([NODE, str(SESSION), str(out / "spec.json")], capture_output=True, text=True,
+    (out / "plan.json").write_text(json.dumps(plan))
+    finished = subprocess.run([NODE, str(SESSION), str(out / "plan.json")], capture_output=True, text=True,
                               timeout=TIMEOUT_S + 60)
     return dosbox.Run(out / "c", finished.stderr, finished.returncode == 3), finished, out
 
