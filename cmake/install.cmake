@@ -5,15 +5,15 @@
 #
 # Installs `pigmento`, the `Pigmento` command beside it (the name that saved
 # settings files call, so that `sh TINTS.BAT` works), the manual page (for
-# both names), the bash completion, the copyright file and the changelog,
-# and PIGMENTO.COM when the DOS build made it.
+# both names), the bash completion, the copyright file, the changelog and
+# the guides of docs/, and PIGMENTO.COM when the DOS build made it.
 
 if(NOT TARGET pigmento)
   return()
 endif()
 
-# The build's binary keeps its debug information (12 MB); what is installed
-# is stripped (0.5 MB), as `cmake --install --strip` would do.
+# The build's binary keeps its debug information (17 MB); what is installed
+# is stripped (0.8 MB), as `cmake --install --strip` would do.
 option(PIGMENTO_INSTALL_STRIP "Strip pigmento when installing" ON)
 if(PIGMENTO_INSTALL_STRIP)
   install(CODE "set(CMAKE_INSTALL_DO_STRIP 1)" COMPONENT pigmento)
@@ -60,7 +60,8 @@ file(CREATE_LINK pigmento ${PROJECT_BINARY_DIR}/completion/Pigmento SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/completion/Pigmento DESTINATION ${PIGMENTO_COMPLETION_DIR}
         COMPONENT pigmento)
 
-# The copyright file and the changelog, where Debian keeps them (a native
+# The copyright file (the MIT licence of LICENSE, in Debian's machine-readable
+# form) and the changelog, where Debian keeps them (a native
 # package: changelog.gz).
 set(PIGMENTO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/pigmento)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
@@ -80,6 +81,12 @@ if(GZIP_PROGRAM)
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/changelog DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
 endif()
+
+# The guides that --help and the manual page name (docs/*.md), beside the
+# copyright file, and the picture that dos.md shows.
+file(GLOB PIGMENTO_GUIDES ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PIGMENTO_GUIDES} ${PROJECT_SOURCE_DIR}/docs/dosbox-main-screen.png DESTINATION ${PIGMENTO_DOC_DIR}
+        COMPONENT pigmento)
 
 # The real DOS program, for copying to a DOS machine or disk image.
 if(PIGMENTO_DOS)

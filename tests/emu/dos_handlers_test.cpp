@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "emu_fixture.h"
+#include "pc/emu/machine_file.h"
 
 namespace emu_test {
 namespace {
@@ -70,6 +72,7 @@ TEST_F(DosHandlers, WhereDosSensesABreak) {
   } const cases[] = {
       {"string output, BREAK OFF", false, 0x0900, true, 0, true},
       {"character output, BREAK OFF", false, 0x0241, true, 0, true},
+      {"input status, BREAK OFF", false, 0x0B00, true, 0, true},
       {"clock read, BREAK OFF", false, 0x2C00, true, 0, false},
       {"clock read, BREAK ON", true, 0x2C00, true, 0, true},
       {"the BREAK query itself", true, 0x3300, true, 0, false},
@@ -122,6 +125,38 @@ TEST_F(DosHandlers, TheProgramsCtrlCHandlerDecides) {
   set_handler(0x23, {0x50, 0xCF});  // PUSH AX; IRET
   m().press_ctrl_break();
   EXPECT_THROW(dos_print("AB"), std::runtime_error);
+}
+
+// A Ctrl-Break that no call sensed (BREAK OFF, no console call) is still
+// DOS's when the program ends: the machine file keeps it, and the next
+// program's first call that looks for a break (BREAK ON) takes it, with
+// the shell's handler, as the next line of a batch file does.
+TEST_F(DosHandlers, ABreakNotSensedOutlivesTheProgram) {
+  dos(0x3301, 0, 0, 0);
+  set_handler(0x23, Iret);
+  m().press_ctrl_break();
+  dos(0x2C00);
+  dos(0x3301, 0, 0, 1);  // BREAK back ON: AX=3301h never senses one
+  EXPECT_EQ(status_of([] { dos(0x4C00); }), 0);
+  const emu::MachineConfig left = m().snapshot();
+  EXPECT_TRUE(left.break_pending);
+  const emu::MachineConfig read_back = emu::parse_machine_file(emu::machine_file_json(left).dump(), "m.json");
+  EXPECT_TRUE(read_back.break_pending) << "the machine file keeps it";
+  EXPECT_FALSE(emu::parse_machine_file("{}", "m.json").break_pending);
+
+  start(read_back);
+  EXPECT_EQ(status_of([] { dos(0x3000); }), 0) << "the next program ends at its first call";
+  EXPECT_FALSE(m().snapshot().break_pending);
+
+  // Sensed by the program (input status, its handler going on), it is gone.
+  start(left);
+  dos(0x3301, 0, 0, 0);
+  set_handler(0x23, Iret);
+  EXPECT_EQ(dos(0x0B00).al(), 0x00) << "no keystroke waits";
+  EXPECT_FALSE(m().snapshot().break_pending);
+  m().push_key(0x1E61);
+  EXPECT_EQ(dos(0x0B00).al(), 0xFF) << "a keystroke waits, and stays";
+  EXPECT_FALSE(m().keyboard_buffer_empty());
 }
 
 // The program's handler is given back at its end, as DOS does from the PSP.

@@ -40,6 +40,32 @@ TEST(DosBreaks, ACtrlBreakWhileTheChartIsUpEndsNothing) {
   }
 }
 
+// A Ctrl-Break that DOS noted while the chart had BREAK off is taken
+// before BREAK goes back ON: it must not wait for the next program (the
+// next line of a batch file), which it would end at its first call.
+TEST(DosBreaks, ABreakDuringTheChartIsNotLeftToTheNextProgram) {
+  const char* const cases[] = {
+      "wait 1000;key Ctrl-Break;wait 6000;key Esc",            // in the intro, cancelled
+      "wait 6000;key Home;key Ctrl-Break;wait 300;key Esc",    // in the chart, cancelled
+      "wait 6000;key Home;key Ctrl-Break;wait 300;key Enter",  // in the chart, accepted
+  };
+  for (const char* events : cases) {
+    HeadlessRun chart = run_events(events);
+    ASSERT_EQ(chart.end(), "exit") << events << describe(chart);
+    EXPECT_EQ(chart.exit_status, 0) << events;
+    const nlohmann::json left = chart.report.at("machine");
+    EXPECT_FALSE(left.contains("break_pending")) << events << ": DOS still holds the break";
+
+    HeadlessRequest next;
+    next.parameters = {"R5"};
+    next.machine = left;
+    HeadlessRun after = pigmento::test::run_headless(next);
+    ASSERT_EQ(after.end(), "exit") << events << describe(after);
+    EXPECT_EQ(after.exit_status, 0) << events;
+    EXPECT_EQ(adapter(after).at("border"), 5) << events << ": the next program ran";
+  }
+}
+
 // A save onto a floppy drive with no disk: the dialogue reports it in its
 // words and asks for the name again; no "Abort, Retry, Fail?" over it.
 TEST(DosBreaks, ASaveToAnEmptyFloppyIsReportedByTheDialogue) {

@@ -68,6 +68,31 @@ TEST(MouseScenario, ZoneClicksGiveTheirCommandsWithoutSound) {
   }
 }
 
+TEST(MouseScenario, EachAltCommandIsAClickOnItsKeyName) {
+  // The way in where a terminal's menu takes the Alt key: the key name
+  // clicked opens what the key opens. The palette line's click opens the
+  // editor on register 0, as Alt-P and then Q (register 0's key) do.
+  struct Case {
+    const char* keys;
+    const char* click;
+  } const cases[] = {
+      {"key Alt-R", "click left 8 34"},           {"key Alt-R", "click left 25 34"},
+      {"key Alt-P\nkey Q", "click left 48 35"},   {"key Alt-S", "click left 15 36"},
+      {"key Alt-T", "click left 29 36"},          {"key Alt-B", "click left 16 37"},
+  };
+  // PgUp first, so that the reset has a border to put back.
+  const std::string before = AfterIntro + "key PgUp\nwait 300\n";
+  for (const Case& c : cases) {
+    HeadlessRun typed = run_script(before + c.keys + "\nwait 500\n");
+    HeadlessRun clicked = run_script(before + c.click + "\nwait 500\n");
+    ASSERT_EQ(typed.end(), "waiting") << c.keys << typed.err;
+    ASSERT_EQ(clicked.end(), "waiting") << c.click << clicked.err;
+    EXPECT_EQ(clicked.report.at("screen"), typed.report.at("screen")) << c.click << " shows what " << c.keys << " does";
+    EXPECT_EQ(clicked.report.at("cursor"), typed.report.at("cursor")) << c.click;
+    EXPECT_EQ(clicked.report.at("adapter"), typed.report.at("adapter")) << c.click;
+  }
+}
+
 TEST(MouseScenario, HeldButtonRepeatsOncePerPass) {
   HeadlessRun run = run_script(AfterIntro + "hold left 14 34 5\nwait 1000\n");
   ASSERT_EQ(run.end(), "waiting") << run.err;

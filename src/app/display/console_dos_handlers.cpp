@@ -53,6 +53,16 @@ void give_back_dos_breaks() {
   r.ax = 0x3301;
   r.set_dl(console_state.dos_break_found);
   pc::interrupt(pc::Vector::Dos, r);
+  // A Ctrl-Break that DOS noted while BREAK was off is still pending, and
+  // with BREAK ON it would be sensed after the program's end, in the next
+  // lines of a batch file (and end the next program at its start). INT 21h
+  // AH=0Bh (input status) lets DOS look for it now, while the Ctrl-C
+  // handler is still the one that goes on: a console call, where DOS looks
+  // whatever BREAK says, and after BREAK is back for a DOS that looks only
+  // with BREAK ON.
+  r = {};
+  r.ax = 0x0B00;
+  pc::interrupt(pc::Vector::Dos, r);
 }
 
 void fail_critical_errors() { set_vector(0x24, FailCriticalError, sizeof FailCriticalError); }

@@ -103,7 +103,7 @@ Parameters, applied left to right (either case):
   Rn          border (overscan) colour n                example: pigmento R33
   Pn,n,...    palette registers 0, 1, ...: up to 16 numbers; the registers
               after the last one given become 0, so a short list turns
-              colours black: pigmento P0,1,2,3,4,5,20,7 blackens 8-15
+              colours black (P0,1,2,3,4,5,20,7 blackens 8-15): give all 16
                      example: pigmento P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
   Tx          reset the colours to the BIOS defaults    example: pigmento TT
   '$FILE'     save border and palette as a batch file   example: pigmento '$TINTS.BAT'
@@ -120,13 +120,20 @@ PATH="$PWD/build:$PATH" sh FILE).
 Keys in the colour chart: arrows, Home, End select; Enter accepts, Ctrl-Home
 accepts with blink, Esc cancels; PgUp/PgDn border; Alt-P palette, Alt-R
 border, Alt-T reset, Alt-S save, Alt-B blink; the mouse selects too.
-Ctrl-\ is Ctrl-Break.
+Ctrl-\ is Ctrl-Break. Each Alt command is also a click on its key name in
+the help panel at the bottom of the chart: the way in where the terminal's
+menu takes the Alt key (xfce4-terminal's Alt-T opens its Terminal menu).
+terminal.md says how to free Alt in xterm, urxvt, xfce4-terminal, GNOME
+Terminal and VTE, kitty, alacritty, konsole and tmux.
 
 Exit status: the program's (0 for every orderly end, a DOS error number
 after a failed save), 1 when there is no terminal for the colour chart or it
 is too small, 2 for a bad host option. A refused parameter and a failed save
 are also named on standard error. NO_COLOR set: pigmento's own messages
 come without colours.
+
+Guides: terminal.md (this terminal host), headless.md and dos.md, in
+/usr/share/doc/pigmento when installed (docs/ in the source tree).
 )";
 }
 

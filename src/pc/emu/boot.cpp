@@ -103,6 +103,7 @@ void load_dos(Board& board, const MachineConfig& config) {
   dos.directories[dos.drive] = dos_directory(config.directory);
   dos.disk = dos::drive_root_name(config.disk);
   dos.read_only = config.read_only;
+  dos.break_pending = config.break_pending;
   dos.handles.assign(dos::HandleCount, dos::ClosedHandle);
   dos.files.clear();
   dos.files.resize(dos::HandleCount);
@@ -156,6 +157,7 @@ MachineConfig take_snapshot(const Board& board, bool with_text) {
 
   c.drive = char('A' + board.dos.drive);
   c.directory = board.dos.directories[board.dos.drive];
+  c.break_pending = board.dos.break_pending;
   c.time_hundredths = uint32_t((board.config.time_hundredths + board.now / 10000) % HundredthsADay);
   if (!with_text) return c;
 

@@ -44,6 +44,7 @@ inline constexpr int StdinHandle = 0, StdoutHandle = 1, StderrHandle = 2;
 // int21.cpp: console, drive and directory, time, version, process.
 void console_output_char(Call& call);  // 02h
 void console_output_string(Call& call);  // 09h
+void input_status(Call& call);         // 0Bh
 void select_drive(Call& call);         // 0Eh
 void current_drive(Call& call);        // 19h
 void time_of_day(Call& call);          // 2Ch

@@ -15,6 +15,7 @@ struct DosService {
 constexpr DosService Services[] = {
     {0x02, dos::console_output_char},    // character output
     {0x09, dos::console_output_string},  // string output, "$"-terminated
+    {0x0B, dos::input_status},           // check standard input status
     {0x0E, dos::select_drive},           // select default drive
     {0x19, dos::current_drive},          // get current default drive
     {0x25, dos::set_vector},             // set interrupt vector
@@ -83,6 +84,11 @@ void console_output_string(Call& call) {
   call.board.dos_output(bytes.data(), bytes.size());
   call.r.set_al(StringEnd);
 }
+
+// 0Bh: -> AL = FFh when a keystroke waits in the keyboard buffer, else 0.
+// It looks at the buffer as it is (a headless script offers no event for
+// it); DOS has looked for a break on the way in.
+void input_status(Call& call) { call.r.set_al(call.board.keyboard.keys.empty() ? 0x00 : 0xFF); }
 
 // 0Eh: DL = drive (0 = A) -> AL = number of drives.
 void select_drive(Call& call) {

@@ -52,6 +52,10 @@ struct MachineConfig {
   std::string empty_drives;
   // Time of day at start, in hundredths of a second since midnight.
   uint32_t time_hundredths = 12u * 3600u * 100u;
+  // A Ctrl-Break that DOS noted (INT 1Bh) and has not sensed yet: it
+  // outlives the program that was running, and the next DOS call that
+  // looks for a break takes it, as the next program of a batch file would.
+  bool break_pending = false;
   uint32_t memory = 600000;
 };
 

@@ -449,6 +449,9 @@ const std::map<std::string, Handler>& handlers() {
          }
          c.empty_drives = letters;
        }},
+      {"break_pending", [](const json& v, MachineConfig& c, const Path& p) {
+         c.break_pending = boolean(v, p, "\"break_pending\"");
+       }},
       {"memory", [](const json& v, MachineConfig& c, const Path& p) {
          c.memory = uint32_t(integer_in(v, p, "\"memory\"", 0, 655360));
        }},
@@ -616,6 +619,7 @@ nlohmann::ordered_json machine_file_json(const MachineConfig& c) {
   out["time"] = format_time_of_day(c.time_hundredths);
   out["memory"] = c.memory;
   if (!c.empty_drives.empty()) out["empty_drives"] = c.empty_drives;
+  if (c.break_pending) out["break_pending"] = true;
   return out;
 }
 
