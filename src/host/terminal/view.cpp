@@ -1,0 +1,187 @@
+#include "host/terminal/view.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace pigmento::terminal {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr uint8_t kHighlightBit = 0x80;  // attribute bit 7: blink, or bright background
+
+}  // namespace
+
+RowSpan focus_of(const FocusPicture& picture) {
+  if (!picture.display_at_top || picture.cells == nullptr) return {};
+  if (picture.cursor_row >= 0 && picture.cursor_row < picture.rows) return {picture.cursor_row, picture.cursor_row};
+  RowSpan marked;
+  for (int row = 0; row < picture.rows; ++row) {
+    const uint8_t* cell = picture.cells + size_t(row) * kColumns * 2;
+    for (int column = 0; column < kColumns; ++column)
+      if ((cell[column * 2 + 1] & kHighlightBit) != 0) {
+        if (marked.empty()) marked.first = row;
+        marked.last = row;
+        break;
+      }
+  }
+  return marked;
+}
+
+void View::resize(int terminal_columns, int terminal_rows, int picture_rows, int screen_top, int screen_rows) {
+  columns_ = terminal_columns;
+  rows_ = std::max(1, terminal_rows);
+  picture_rows_ = std::max(picture_rows, rows_);
+  screen_top_ = screen_top;
+  screen_rows_ = screen_rows;
+  top_ = std::clamp(top_, 0, max_top());
+  follow_again_ = true;
+}
+
+int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_); }
+
+void View::input_given() {
+  follow_again_ = true;
+  std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
+}
+
+bool View::show(const FocusPicture& picture, uint64_t now_ms) {
+  const ViewLayout before = layout(now_ms);
+  const size_t size = size_t(picture.rows) * kColumns * 2;
+  if (picture.cells == nullptr || last_cells_.size() != size) {
+    changed_since_input_.assign(size_t(std::max(0, picture.rows)), true);
+  } else {
+    for (int row = 0; row < picture.rows; ++row) {
+      const size_t at = size_t(row) * kColumns * 2;
+      if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) changed_since_input_[size_t(row)] = true;
+    }
+  }
+  if (picture.cells != nullptr)
+    last_cells_.assign(picture.cells, picture.cells + size);
+  else
+    last_cells_.clear();
+
+  const RowSpan focus = focus_of(picture);
+  if (!focus.empty() && (focus != followed_ || follow_again_)) {
+    const int top = top_;
+    follow(focus);
+    followed_ = focus;
+    follow_again_ = false;
+    if (top_ != top) {
+      const int moved_to = top_;
+      top_ = top;
+      move_to(moved_to, now_ms);
+    }
+  }
+  return layout(now_ms) != before;
+}
+
+void View::follow(const RowSpan& focus) {
+  // The run of rows that changed together with the focus since the last
+  // input: the field's dialogue or notice.
+  int first = focus.first, last = focus.last;
+  const auto changed = [&](int row) {
+    return row >= 0 && row < int(changed_since_input_.size()) && changed_since_input_[size_t(row)];
+  };
+  while (changed(first - 1)) --first;
+  while (changed(last + 1)) ++last;
+  RowSpan want{first - kContextRows, last + kContextRows};
+  if (want.last - want.first + 1 > rows_) want = {first, last};
+  if (want.last - want.first + 1 > rows_) want = {focus.first - kContextRows, focus.last + kContextRows};
+  if (want.last - want.first + 1 > rows_) want = {focus.first - kContextRows, focus.first - kContextRows + rows_ - 1};
+  want.first += screen_top_;
+  want.last += screen_top_;
+  want.first = std::max(want.first, 0);
+  want.last = std::min(want.last, picture_rows_ - 1);
+  if (want.first < top_)
+    top_ = want.first;
+  else if (want.last >= top_ + rows_)
+    top_ = want.last - rows_ + 1;
+  top_ = std::clamp(top_, 0, max_top());
+}
+
+void View::move_to(int top, uint64_t now_ms) {
+  top = std::clamp(top, 0, max_top());
+  if (top == top_) return;
+  top_ = top;
+  moved_at_ms_ = now_ms;
+  ever_moved_ = true;
+}
+
+bool View::wheel(int notches, uint64_t now_ms) {
+  const int top = top_;
+  move_to(top_ + notches * kWheelRows, now_ms);
+  return top_ != top;
+}
+
+int View::terminal_row(int picture_row) const {
+  const int row = picture_row - top_;
+  return row >= 0 && row < rows_ ? row : -1;
+}
+
+ViewLayout View::layout(uint64_t now_ms) const {
+  ViewLayout l;
+  l.top = top_;
+  l.rows = std::min(rows_, picture_rows_);
+  l.picture_rows = picture_rows_;
+  if (picture_rows_ <= rows_) return l;
+  // The screen's rows in view, 1-based, for the label.
+  const int first = std::max(top_ - screen_top_, 0) + 1;
+  const int last = std::min(top_ + l.rows - screen_top_, screen_rows_);
+  if (columns_ > kColumns) {
+    l.sign = ViewSign::kMargin;
+    l.thumb.first = top_ * l.rows / picture_rows_;
+    l.thumb.last = std::max(l.thumb.first, ((top_ + l.rows) * l.rows + picture_rows_ - 1) / picture_rows_ - 1);
+    l.thumb.last = std::min(l.thumb.last, l.rows - 1);
+  } else if (ever_moved_ && now_ms - moved_at_ms_ < kSignMs) {
+    l.sign = ViewSign::kMoving;
+    l.thumb = {l.rows - 1, l.rows - 1};
+    l.label = " rows " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(screen_rows_) +
+              (top_ > 0 ? " \u25B2" : "") + (top_ < max_top() ? " \u25BC" : "") + " ";
+  }
+  return l;
+}
+
+void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out) {
+  out.width = picture.width;
+  out.height = layout.rows;
+  out.cells.assign(picture.cells.begin() + std::ptrdiff_t(layout.top) * picture.width,
+                   picture.cells.begin() + std::ptrdiff_t(layout.top + layout.rows) * picture.width);
+  out.cursor = picture.cursor;
+  // A frame bounded in a very wide terminal keeps its place in it; the
+  // view's rows start at the terminal's top.
+  out.top = 0;
+  out.left = picture.left;
+  out.outside = picture.outside;
+  const int cursor_row = picture.cursor.row - layout.top;
+  if (cursor_row < 0 || cursor_row >= layout.rows) out.cursor = CursorState{};
+  else out.cursor.row = cursor_row;
+  if (out.width <= 0) return;
+  if (layout.sign == ViewSign::kMargin) {
+    // The margin is in the border colour; the bar in black or white, which
+    // ever stands out from it.
+    for (int row = 0; row < layout.rows; ++row) {
+      Cell& cell = out.at(row, out.width - 1);
+      const int light = cell.bg.r * 3 + cell.bg.g * 6 + cell.bg.b;
+      cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+      cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
+    }
+  } else if (layout.sign == ViewSign::kMoving) {
+    std::u32string label;
+    for (size_t i = 0; i < layout.label.size();) {  // UTF-8 to code points
+      const unsigned char b = static_cast<unsigned char>(layout.label[i]);
+      const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t c = length == 1 ? b : b & (0x7F >> length);
+      for (int k = 1; k < length && i + size_t(k) < layout.label.size(); ++k)
+        c = c << 6 | (static_cast<unsigned char>(layout.label[i + size_t(k)]) & 0x3F);
+      label += c;
+      i += size_t(length);
+    }
+    const int start = std::max(0, out.width - int(label.size()));
+    for (int i = 0; i < int(label.size()) && start + i < out.width; ++i)
+      out.at(layout.thumb.first, start + i) = {label[size_t(i)], Rgb{255, 255, 255}, Rgb{0, 0, 0}};
+  }
+}
+
+}  // namespace pigmento::terminal
