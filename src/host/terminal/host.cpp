@@ -45,12 +45,18 @@ void TerminalHost::check_signals() {
 
 void TerminalHost::queue(const InputEvent& event) {
   switch (event.kind) {
-    case InputEvent::Kind::kKey: input_.add_key(event.key); break;
+    case InputEvent::Kind::kKey:
+      input_.add_key(event.key);
+      presenter_.input_given();
+      break;
+    case InputEvent::Kind::kWheel: presenter_.wheel(event.notches, pacer_.wall_us() / 1000); break;
     case InputEvent::Kind::kModeReport:  // the answer to the session's request
       session_.mode_reported(event.mode, event.mode_state);
       decoder_.set_alt_sends_escape(session_.alt_sends_escape());
       break;
     case InputEvent::Kind::kMouse: {
+      if (!presenter_.shows_screen()) break;  // nothing of the screen is shown
+      if (event.buttons != 0) presenter_.input_given();
       const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
       input_.add_pointer(column, row, event.buttons, pacer_.wall_us());
       break;
@@ -76,7 +82,7 @@ void TerminalHost::take_input(int timeout_ms) {
 }
 
 void TerminalHost::show() {
-  if (!pacer_.catching_up()) presenter_.show(machine_);
+  if (!pacer_.catching_up()) presenter_.show(machine_, pacer_.wall_us() / 1000);
 }
 
 void TerminalHost::time_advanced(emu::Machine& machine) {

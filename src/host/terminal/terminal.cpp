@@ -29,13 +29,13 @@
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/tty.h"
+#include "host/terminal/view.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::terminal {
 
 namespace {
 
-constexpr int kChartColumns = 80, kChartRows = 50;
 constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
@@ -179,8 +179,9 @@ std::optional<int> answer_at_once(const Options& options) {
   return std::nullopt;
 }
 
-// The colour chart needs a real terminal of 80 x 50 at least; refused
-// before anything is touched. The status of the refusal, or none.
+// The colour chart needs a real terminal of 80 x 24 at least (one shorter
+// than the screen shows a view of it); refused before anything is touched.
+// The status of the refusal, or none.
 std::optional<int> refuse_the_chart_here(const Setting& setting) {
   if (!setting.stdin_tty || !setting.stdout_tty) {
     say("pigmento: the colour chart needs a terminal (standard input and output); "
@@ -194,9 +195,11 @@ std::optional<int> refuse_the_chart_here(const Setting& setting) {
   TerminalSession probe(STDIN_FILENO, STDOUT_FILENO);
   int columns = 0, rows = 0;
   probe.size(&columns, &rows);
-  if (columns < kChartColumns || rows < kChartRows) {
-    say("pigmento: the colour chart needs a terminal of at least 80 x 50; this one is " + std::to_string(columns) +
-        " x " + std::to_string(rows));
+  if (!view_fits(columns, rows)) {
+    // In lines that fit this terminal, since it is narrow.
+    const std::string text = too_small_text(columns, rows, "pigmento: ") +
+                             ", or give parameters to run without the chart (see pigmento --help)";
+    for (const std::string& line : wrap_text(text, columns > 0 ? columns : kViewMinColumns)) say(line);
     return kStatusNoTerminal;
   }
   return std::nullopt;

@@ -143,6 +143,56 @@ ViewLayout View::layout(uint64_t now_ms) const {
   return l;
 }
 
+bool view_fits(int terminal_columns, int terminal_rows) {
+  return terminal_columns >= kViewMinColumns && terminal_rows >= kViewMinRows;
+}
+
+std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead) {
+  std::string what = terminal_columns < kViewMinColumns && terminal_rows < kViewMinRows ? "wider and taller"
+                     : terminal_columns < kViewMinColumns                             ? "wider"
+                                                                                      : "taller";
+  return lead + "the colour chart needs a terminal of at least " + std::to_string(kViewMinColumns) + " x " +
+         std::to_string(kViewMinRows) + "; this one is " + std::to_string(terminal_columns) + " x " +
+         std::to_string(terminal_rows) + ". Make the window " + what + " (or the font smaller)";
+}
+
+std::vector<std::string> wrap_text(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  width = std::max(width, 1);
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (int(word.size()) > width) {  // a word longer than a line
+      if (!line.empty()) lines.push_back(std::move(line)), line.clear();
+      lines.push_back(word.substr(0, size_t(width)));
+      word.erase(0, size_t(width));
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && int(line.size() + 1 + word.size()) > width) lines.push_back(std::move(line)), line.clear();
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+Frame size_notice_frame(int terminal_columns, int terminal_rows) {
+  // Bounded as every frame is: a terminal that reports a huge width (and
+  // too few rows) gets the text in the middle of it.
+  Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
+  const Rgb grey{0xAA, 0xAA, 0xAA}, black{};
+  for (Cell& cell : frame.cells) cell = {U' ', grey, black};
+  const std::string text =
+      too_small_text(terminal_columns, terminal_rows, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
+  const std::vector<std::string> lines = wrap_text(text, frame.width);
+  for (int row = 0; row < int(lines.size()) && row < frame.height; ++row)
+    for (int column = 0; column < int(lines[size_t(row)].size()) && column < frame.width; ++column)
+      frame.at(row, column).glyph = char32_t(static_cast<unsigned char>(lines[size_t(row)][size_t(column)]));
+  return frame;
+}
+
 void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out) {
   out.width = picture.width;
   out.height = layout.rows;
