@@ -79,25 +79,23 @@ bool View::show(const FocusPicture& picture, uint64_t now_ms) {
 
 void View::follow(const RowSpan& focus) {
   // The run of rows that changed together with the focus since the last
-  // input: the field's dialogue or notice.
+  // input: the field's dialogue or notice. Where that is taller than the
+  // view, the focus alone; where that is too, its first rows.
   int first = focus.first, last = focus.last;
   const auto changed = [&](int row) {
     return row >= 0 && row < int(changed_since_input_.size()) && changed_since_input_[size_t(row)];
   };
   while (changed(first - 1)) --first;
   while (changed(last + 1)) ++last;
-  RowSpan want{first - kContextRows, last + kContextRows};
-  if (want.last - want.first + 1 > rows_) want = {first, last};
-  if (want.last - want.first + 1 > rows_) want = {focus.first - kContextRows, focus.last + kContextRows};
-  if (want.last - want.first + 1 > rows_) want = {focus.first - kContextRows, focus.first - kContextRows + rows_ - 1};
-  want.first += screen_top_;
-  want.last += screen_top_;
-  want.first = std::max(want.first, 0);
-  want.last = std::min(want.last, picture_rows_ - 1);
-  if (want.first < top_)
-    top_ = want.first;
-  else if (want.last >= top_ + rows_)
-    top_ = want.last - rows_ + 1;
+  RowSpan core{first, last};
+  if (core.last - core.first + 1 > rows_) core = focus;
+  if (core.last - core.first + 1 > rows_) core.last = core.first + rows_ - 1;
+  core.first += screen_top_;
+  core.last += screen_top_;
+  // The least move that shows the core, with as much context around it as
+  // the view has room for.
+  if (core.first - kContextRows < top_) top_ = std::max(core.first - kContextRows, core.last - rows_ + 1);
+  if (core.last + kContextRows >= top_ + rows_) top_ = std::min(core.last + kContextRows - rows_ + 1, core.first);
   top_ = std::clamp(top_, 0, max_top());
 }
 
