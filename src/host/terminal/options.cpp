@@ -73,9 +73,10 @@ std::string help_text() {
 Sets the colours of the PC text console that Pigmento runs on: an emulated
 VGA PC kept between runs, whose console is this terminal. Without
 parameters it opens the 80 x 50 colour chart (the terminal must be at least
-80 columns by 50 rows); with parameters it applies them and ends. At the end
-the terminal's 16 colours follow the adapter's palette registers and the
-shell goes on in the colours chosen.
+80 columns by 24 rows; fewer than 50 show a view that follows the field and
+scrolls with the mouse wheel); with parameters it applies them and ends. At
+the end the terminal's 16 colours follow the adapter's palette registers and
+the shell goes on in the colours chosen.
 
 Host options:
   --machine FILE  the PC to start from and save back to (default:
