@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tmux_session.h"
 #include "xterm_session.h"
@@ -61,6 +62,46 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
     EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/status") == "0\n"; }, 20));
   }
   fs::remove_all(dir);
+}
+
+// --grow asks xterm for 80 x 50 where its window operations are allowed,
+// and gives the old size back at the end; never without the option.
+TEST(ViewInXterm, GrowOnlyWhenAskedAndAllowed) {
+  if (!XtermSession::available()) GTEST_SKIP() << "Xvfb, xterm or xdotool is not installed";
+  struct Case {
+    const char* option;
+    bool allowed;  // XTerm*allowWindowOps
+    bool grows;
+  } const kCases[] = {
+      {"--grow", true, true},
+      {"--grow", false, false},
+      {"", true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.option) + (c.allowed ? ", window operations allowed" : ", not allowed"));
+    char pattern[] = "/tmp/pigmento-xterm-grow-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    {
+      const std::string script = "cd " + shell_quote(dir) + "; " + shell_quote(PIGMENTO_BINARY) +
+                                 " --machine machine.json " + c.option +
+                                 "; echo $? > status; while :; do stty size > size.new; mv size.new size; sleep 0.2; done";
+      std::vector<std::string> resources;
+      if (c.allowed) resources.push_back("XTerm*allowWindowOps: true");
+      XtermSession x(dir, script, resources, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, "80x24");
+      ASSERT_TRUE(x.started());
+      const auto shows = [&](const std::string& text) { return x.screen().find(text) != std::string::npos; };
+      ASSERT_TRUE(TmuxSession::wait_for([&] { return shows("AA") && shows("HP"); }, 60)) << x.screen();
+      // The whole screen, its first row and its last, or the first 24 rows.
+      EXPECT_EQ(shows("COMMAND-LINE HELP"), c.grows) << x.screen();
+      x.keys("Escape");
+      ASSERT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/status").size() > 0; }, 20));
+      EXPECT_EQ(read_file(dir + "/status"), "0\n");
+      // xterm resizes when it gets to it: the shell looks until it has.
+      EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/size") == "24 80\n"; }, 20))
+          << "the size as before, not " << read_file(dir + "/size");
+    }
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

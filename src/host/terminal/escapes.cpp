@@ -91,6 +91,16 @@ std::string cursor_style(CursorStyle style) {
   return s;
 }
 
+std::string resize_text_area(int rows, int columns) {
+  std::string s(kCsi);
+  s += "8;";
+  append_number(s, rows);
+  s += ';';
+  append_number(s, columns);
+  s += 't';
+  return s;
+}
+
 void append_scroll(std::string& out, int rows) {
   out += kCsi;
   append_number(out, rows > 0 ? rows : -rows);

@@ -50,6 +50,10 @@ enum class CursorStyle : int {
 };
 std::string cursor_style(CursorStyle style);
 
+// xterm's window operation 8: the text area resized to rows x columns
+// (CSI 8 ; rows ; columns t). Terminals that do not allow it ignore it.
+std::string resize_text_area(int rows, int columns);
+
 // SU (positive: the screen's rows move up) or SD (negative), by |rows|.
 void append_scroll(std::string& out, int rows);
 

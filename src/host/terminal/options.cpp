@@ -36,6 +36,8 @@ Options parse_options(int argc, char** argv) {
       o.version = true;
     } else if (std::strcmp(a, "--reapply") == 0) {
       o.reapply = true;
+    } else if (std::strcmp(a, "--grow") == 0) {
+      o.grow = true;
     } else if (std::strcmp(a, "--vga-colours") == 0) {
       o.vga_colours = true;
     } else if (std::strcmp(a, "--machine") == 0 || std::strncmp(a, "--machine=", 10) == 0) {
@@ -65,7 +67,7 @@ Options parse_options(int argc, char** argv) {
 std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
 std::string help_text() {
-  return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--] [PARAMETER...]
+  return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--grow] [--] [PARAMETER...]
        pigmento [--machine FILE] [--vga-colours] --reapply
        pigmento -h | --help | --version
        pigmento --headless ...   (scripted runs; see docs/headless.md)
@@ -90,6 +92,9 @@ Host options:
                   the BIOS's colours too, not your theme's; kept for this
                   terminal in later runs until a T reset (pigmento TT) gives
                   the theme back
+  --grow          for the colour chart, ask a terminal of fewer than 80 x 50
+                  to grow to it (xterm's window operations, where allowed:
+                  XTerm*allowWindowOps), and give its size back at the end
   -h, --help      this text
   --version       the version
   --              ends the host options

@@ -42,6 +42,35 @@ constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a ba
 
 void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
 
+constexpr int kChartRows = 50;
+// How long a terminal asked to grow has to do it; one that does not allow
+// it never answers, so this is also what --grow costs there.
+constexpr int kGrowWaitMs = 2000, kGrowPollMs = 20;
+
+// --grow: asks the terminal for 80 x 50 (at least its own width) and waits
+// for the new size; *columns and *rows are its size now.
+void grow_terminal(const TerminalSession& probe, int* columns, int* rows) {
+  const int want_columns = std::max(*columns, kScreenColumns), want_rows = std::max(*rows, kChartRows);
+  host::write_all(STDOUT_FILENO, resize_text_area(want_rows, want_columns));
+  for (int waited = 0; waited < kGrowWaitMs; waited += kGrowPollMs) {
+    int c = 0, r = 0;
+    probe.size(&c, &r);
+    if (c >= want_columns && r >= want_rows) {
+      *columns = c;
+      *rows = r;
+      return;
+    }
+    const timespec pause{0, kGrowPollMs * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  probe.size(columns, rows);  // it may have grown part of the way
+}
+
+// The size --grow changed, given back.
+void give_size_back(const std::optional<std::pair<int, int>>& size) {
+  if (size) host::write_all(STDOUT_FILENO, resize_text_area(size->second, size->first));
+}
+
 const char* term_name() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
@@ -151,6 +180,7 @@ struct Setting {
   bool interactive = false;  // no parameters: the colour chart
   bool stdout_tty = false, stdin_tty = false, stderr_tty = false;
   bool dumb = false;  // a terminal with no cursor addressing (no ANSI driver)
+  bool grow = false;  // --grow: ask the terminal for 80 x 50 for the chart
 };
 
 // What the emulated PC held before the run, for telling what the run changed.
@@ -253,12 +283,24 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
     CommandLineHost host(ansi);  // without an ANSI driver the emulated screen shows the output
     return {front::run_program(machine, host), host.output()};
   }
+  // The terminal's size before --grow changed it.
+  std::optional<std::pair<int, int>> size_before;
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+  if (setting.grow) {
+    int columns = 0, rows = 0;
+    session.size(&columns, &rows);
+    if (columns < kScreenColumns || rows < kChartRows) {
+      const int old_columns = columns, old_rows = rows;
+      grow_terminal(session, &columns, &rows);
+      if (columns != old_columns || rows != old_rows) size_before = std::pair{old_columns, old_rows};
+    }
+  }
   InputDecoder decoder(term_name());
   TerminalHost host(machine, session, decoder, colour_depth());
   session.take();
   Ran ran{front::run_program(machine, host), host.output()};
   session.give_back();
+  give_size_back(size_before);
   return ran;
 }
 
@@ -365,6 +407,7 @@ int run_terminal(int argc, char** argv) {
   setting.stdin_tty = isatty(STDIN_FILENO) == 1;
   setting.stderr_tty = isatty(STDERR_FILENO) == 1;
   setting.dumb = dumb_terminal();
+  setting.grow = options.grow;
   if (setting.interactive)
     if (const std::optional<int> status = refuse_the_chart_here(setting)) return *status;
 
