@@ -103,8 +103,10 @@ std::string resize_text_area(int rows, int columns) {
 
 void append_scroll(std::string& out, int rows) {
   out += kCsi;
+  out += 'H';
+  out += kCsi;
   append_number(out, rows > 0 ? rows : -rows);
-  out.push_back(rows > 0 ? 'S' : 'T');
+  out.push_back(rows > 0 ? 'M' : 'L');
 }
 
 void append_cursor_to(std::string& out, int row, int column) {

@@ -54,7 +54,9 @@ std::string cursor_style(CursorStyle style);
 // (CSI 8 ; rows ; columns t). Terminals that do not allow it ignore it.
 std::string resize_text_area(int rows, int columns);
 
-// SU (positive: the screen's rows move up) or SD (negative), by |rows|.
+// The screen's rows moved up (positive) or down (negative) by |rows|: the
+// cursor home, then DL or IL of that many lines. Not SU/SD, which the
+// Linux console does not know.
 void append_scroll(std::string& out, int rows);
 
 // CUP, 1-based.
