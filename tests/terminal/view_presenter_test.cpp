@@ -164,15 +164,19 @@ TEST_F(ViewPresenter, TheViewFollowsTheCursorAndTheWheelScrollsIt) {
   }
 }
 
-TEST_F(ViewPresenter, AtEightyColumnsTheLabelShowsWhileTheViewMoves) {
+TEST_F(ViewPresenter, AtEightyColumnsNoColumnIsSpentOnASign) {
+  // The label that says where the view is lasts a moment (view_test.cpp
+  // checks it at given times); here: the wheel moves the view, and every
+  // row but the last shows the screen's cells from the first column to the
+  // last.
   start(80, 24);
   draw();
   send("\x1b[<65;1;1M");  // one notch down
   draw();
-  std::u32string last_row;
-  for (int column = 0; column < 80; ++column) last_row += vt_->cell(23, column).glyph;
-  EXPECT_NE(last_row.find(U"rows 4-27 of 50"), std::u32string::npos) << "the view's place said while it moves";
-  EXPECT_EQ(row_shown(*vt_, 0, 0), 3);
+  for (int row = 0; row < 23; ++row) {
+    EXPECT_EQ(row_shown(*vt_, row, 0), 3 + row);
+    EXPECT_EQ(vt_->cell(row, 79).glyph, U' ') << "the screen's last column, not a scroll bar";
+  }
 }
 
 TEST_F(ViewPresenter, AWiderTerminalHasTheScrollBarInTheMargin) {
