@@ -48,27 +48,23 @@ constexpr int kChartRows = 50;
 constexpr int kGrowWaitMs = 2000, kGrowPollMs = 20;
 
 // --grow: asks the terminal for 80 x 50 (at least its own width) and waits
-// for the new size; *columns and *rows are its size now.
-void grow_terminal(const TerminalSession& probe, int* columns, int* rows) {
-  const int want_columns = std::max(*columns, kScreenColumns), want_rows = std::max(*rows, kChartRows);
-  host::write_all(STDOUT_FILENO, resize_text_area(want_rows, want_columns));
-  for (int waited = 0; waited < kGrowWaitMs; waited += kGrowPollMs) {
-    int c = 0, r = 0;
-    probe.size(&c, &r);
-    if (c >= want_columns && r >= want_rows) {
-      *columns = c;
-      *rows = r;
-      return;
-    }
+// for the new size. The size before, where it changed; none where the
+// terminal did not need to or would not grow.
+std::optional<std::pair<int, int>> grow_terminal(const TerminalSession& session) {
+  int columns = 0, rows = 0;
+  session.size(&columns, &rows);
+  if (columns >= kScreenColumns && rows >= kChartRows) return std::nullopt;
+  const int want_columns = std::max(columns, kScreenColumns), want_rows = std::max(rows, kChartRows);
+  session.write_all(resize_text_area(want_rows, want_columns));
+  int c = columns, r = rows;
+  for (int waited = 0; waited < kGrowWaitMs && (c < want_columns || r < want_rows); waited += kGrowPollMs) {
     const timespec pause{0, kGrowPollMs * 1000000L};
     nanosleep(&pause, nullptr);
+    session.size(&c, &r);
   }
-  probe.size(columns, rows);  // it may have grown part of the way
-}
-
-// The size --grow changed, given back.
-void give_size_back(const std::optional<std::pair<int, int>>& size) {
-  if (size) host::write_all(STDOUT_FILENO, resize_text_area(size->second, size->first));
+  // It may have grown part of the way.
+  if (c == columns && r == rows) return std::nullopt;
+  return std::pair{columns, rows};
 }
 
 const char* term_name() {
@@ -283,24 +279,17 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
     CommandLineHost host(ansi);  // without an ANSI driver the emulated screen shows the output
     return {front::run_program(machine, host), host.output()};
   }
-  // The terminal's size before --grow changed it.
-  std::optional<std::pair<int, int>> size_before;
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-  if (setting.grow) {
-    int columns = 0, rows = 0;
-    session.size(&columns, &rows);
-    if (columns < kScreenColumns || rows < kChartRows) {
-      const int old_columns = columns, old_rows = rows;
-      grow_terminal(session, &columns, &rows);
-      if (columns != old_columns || rows != old_rows) size_before = std::pair{old_columns, old_rows};
-    }
-  }
   InputDecoder decoder(term_name());
-  TerminalHost host(machine, session, decoder, colour_depth());
   session.take();
+  // Asked once the run has the terminal: from the foreground, like every
+  // other write to it. The host reads the size it then has.
+  const std::optional<std::pair<int, int>> size_before =
+      setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
+  TerminalHost host(machine, session, decoder, colour_depth());
   Ran ran{front::run_program(machine, host), host.output()};
+  if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
   session.give_back();
-  give_size_back(size_before);
   return ran;
 }
 
