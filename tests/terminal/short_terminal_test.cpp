@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,10 +52,12 @@ class ShortTerminal : public ::testing::Test {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  // pigmento in the pane, in dir/terminal, its status noted at the end.
+  // pigmento in the pane, in dir/terminal, its status noted at the end;
+  // the pane's title before it is "shell".
   std::string command() const {
     return "cd " + shell_quote(dir + "/terminal") + "; export XDG_STATE_HOME=" + shell_quote(dir + "/state") +
-           " COLORTERM=truecolor; " + shell_quote(PIGMENTO_BINARY) + "; echo $? > status; exec sleep 1000";
+           " COLORTERM=truecolor; printf '\\033]2;shell\\033\\\\'; " + shell_quote(PIGMENTO_BINARY) +
+           "; echo $? > status; exec sleep 1000";
   }
   bool ended() const { return fs::exists(dir + "/terminal/status"); }
 
@@ -85,22 +88,27 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
     fs::remove(dir + "/terminal/MINE.BAT");
     TmuxSession t(80, rows, command());
     ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_at_top(t); })) << t.capture();
+    // No margin at 80 columns: the pane's title says where the view is.
+    const std::string first_rows = "pigmento: rows 1-" + std::to_string(rows) + " of 50";
+    EXPECT_TRUE(TmuxSession::wait_for([&] { return t.format("#{pane_title}") == first_rows; }, 20))
+        << t.format("#{pane_title}");
 
     struct Step {
       std::vector<std::string> keys;  // tmux key names
       const char* field;              // what the cursor's row shows; nullptr: the selected cell (BI), no cursor
       int column;
+      int screen_row;  // the field's row on the 80 x 50 screen, 1-based
     } const kSteps[] = {
-        {{"Right", "Down"}, nullptr, -1},
-        {{"M-p", "q"}, "Palette val: \u2502000\u2502", 16},
-        {{"1", "2"}, "Palette val: \u2502120\u2502", 18},
-        {{"Enter"}, nullptr, -1},
-        {{"M-r"}, "<\u00DForder>=[00]", 76},
-        {{"5", "Enter"}, nullptr, -1},
-        {{"M-s"}, "[BI !1 R50 P120,001,", 3},
-        {{"Enter"}, "[C:\\", 6},
-        {{"M", "I", "N", "E"}, "[C:\\MINE", 10},
-        {{"Enter"}, nullptr, -1},
+        {{"Right", "Down"}, nullptr, -1, 0},
+        {{"M-p", "q"}, "Palette val: \u2502000\u2502", 16, 28},
+        {{"1", "2"}, "Palette val: \u2502120\u2502", 18, 28},
+        {{"Enter"}, nullptr, -1, 0},
+        {{"M-r"}, "<\u00DForder>=[00]", 76, 26},
+        {{"5", "Enter"}, nullptr, -1, 0},
+        {{"M-s"}, "[BI !1 R50 P120,001,", 3, 35},
+        {{"Enter"}, "[C:\\", 6, 42},
+        {{"M", "I", "N", "E"}, "[C:\\MINE", 10, 42},
+        {{"Enter"}, nullptr, -1, 0},
     };
     for (const Step& step : kSteps) {
       std::string names;
@@ -111,6 +119,12 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
             << rows << " rows, after " << names << ": the field " << step.field << " with the cursor at column "
             << step.column << "; cursor at " << t.format("#{cursor_x},#{cursor_y} #{cursor_flag}") << "\n"
             << t.capture();
+        // The title's first row, and the cursor's row below it: the field's row on the screen.
+        int first = 0, last = 0;
+        const std::string title = t.format("#{pane_title}");
+        EXPECT_EQ(std::sscanf(title.c_str(), "pigmento: rows %d-%d of 50", &first, &last), 2) << title;
+        EXPECT_EQ(last - first + 1, rows) << title;
+        EXPECT_EQ(first + std::atoi(t.format("#{cursor_y}").c_str()), step.screen_row) << title << ", after " << names;
       } else {
         EXPECT_TRUE(TmuxSession::wait_for(
             [&] {
@@ -127,6 +141,7 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
     t.keys("Enter");  // accept
     ASSERT_TRUE(TmuxSession::wait_for([&] { return ended(); }, 20)) << t.capture();
     EXPECT_EQ(read_file(dir + "/terminal/status"), "0\n");
+    EXPECT_EQ(t.format("#{pane_title}"), "shell") << "the pane's own title back";
 
     const std::string report = dir + "/headless/report.json";
     const std::string headless = "cd " + shell_quote(dir + "/headless") + " && " + shell_quote(PIGMENTO_BINARY) +

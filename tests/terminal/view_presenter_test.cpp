@@ -112,14 +112,17 @@ class ViewPresenter : public ::testing::Test {
     session_ = std::make_unique<TerminalSession>(pty_->slave(), pty_->slave());
     decoder_ = std::make_unique<InputDecoder>("xterm-256color");
     machine_ = std::make_unique<emu::Machine>(numbered_screen());
-    host_ = std::make_unique<TerminalHost>(*machine_, *session_, *decoder_, ColourDepth::kTrueColour);
+    host_ = std::make_unique<TerminalHost>(*machine_, *session_, *decoder_, ColourDepth::kTrueColour, true);
     session_->take();  // as the chart takes it: nothing is drawn on a terminal not taken
     vt_->feed(pty_->output());
     left_ = (columns - 80) / 2;
   }
-  void draw() {
+  // The host draws; what it sent.
+  std::string draw() {
     host_->vertical_retrace(*machine_);
-    vt_->feed(pty_->output());
+    const std::string bytes = pty_->output();
+    vt_->feed(bytes);
+    return bytes;
   }
   // Input as the terminal sends it, taken by the host at the program's next
   // look at the mouse.
@@ -164,19 +167,42 @@ TEST_F(ViewPresenter, TheViewFollowsTheCursorAndTheWheelScrollsIt) {
   }
 }
 
-TEST_F(ViewPresenter, AtEightyColumnsNoColumnIsSpentOnASign) {
-  // The label that says where the view is lasts a moment (view_test.cpp
-  // checks it at given times); here: the wheel moves the view, and every
-  // row but the last shows the screen's cells from the first column to the
-  // last.
+TEST_F(ViewPresenter, AtEightyColumnsTheTitleSaysWhereTheViewIs) {
+  // No cell of the screen is spent on the sign: every row shows the
+  // screen's cells from the first column to the last.
   start(80, 24);
-  draw();
+  const std::string first = draw();
+  EXPECT_NE(first.find("\x1b[22;0t\x1b]2;pigmento: rows 1-24 of 50\x1b\\"), std::string::npos)
+      << "the terminal's own title kept on its stack, then the view's";
   send("\x1b[<65;1;1M");  // one notch down
-  draw();
-  for (int row = 0; row < 23; ++row) {
+  const std::string moved = draw();
+  EXPECT_NE(moved.find("\x1b]2;pigmento: rows 4-27 of 50\x1b\\"), std::string::npos);
+  EXPECT_EQ(moved.find("\x1b[22;0t"), std::string::npos) << "kept once";
+  for (int row = 0; row < 24; ++row) {
     EXPECT_EQ(row_shown(*vt_, row, 0), 3 + row);
     EXPECT_EQ(vt_->cell(row, 79).glyph, U' ') << "the screen's last column, not a scroll bar";
   }
+  EXPECT_EQ(draw().find("\x1b]2;"), std::string::npos) << "nothing new to say";
+  session_->give_back();
+  EXPECT_NE(pty_->output().find("\x1b[23;0t"), std::string::npos) << "the terminal's own title back";
+}
+
+TEST_F(ViewPresenter, WithoutATitleTheViewSaysNothing) {
+  // The Linux console: no title, and no margin at 80 columns.
+  pty_ = std::make_unique<Pty>(80, 25);
+  if (!pty_->open()) GTEST_SKIP() << "no pseudo-terminal";
+  vt_ = std::make_unique<VirtualTerminal>(25, 80);
+  session_ = std::make_unique<TerminalSession>(pty_->slave(), pty_->slave());
+  decoder_ = std::make_unique<InputDecoder>("linux");
+  machine_ = std::make_unique<emu::Machine>(numbered_screen());
+  host_ = std::make_unique<TerminalHost>(*machine_, *session_, *decoder_, ColourDepth::kTrueColour, false);
+  session_->take();
+  const std::string bytes = draw();
+  EXPECT_EQ(bytes.find("\x1b]2;"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[22;0t"), std::string::npos);
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(row_shown(*vt_, row, 0), row);
+  session_->give_back();
+  EXPECT_EQ(pty_->output().find("\x1b[23;0t"), std::string::npos);
 }
 
 TEST_F(ViewPresenter, AWiderTerminalHasTheScrollBarInTheMargin) {

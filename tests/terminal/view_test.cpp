@@ -87,11 +87,11 @@ TEST(ViewFollows, TheFieldAndWhatOpenedWithIt) {
     view.resize(80, c.terminal_rows, kRows, 0, kRows);
     Picture p;
     if (c.marked_row >= 0) p.draw(c.marked_row, c.marked_row, 0xC4, 0x9F);
-    view.show(p.focus(), 0);
+    view.show(p.focus());
     view.input_given();
     p.cursor_row = c.cursor_row;
     if (c.changed_first >= 0) p.draw(c.changed_first, c.changed_last, 'x');
-    view.show(p.focus(), 10);
+    view.show(p.focus());
     EXPECT_EQ(view.top(), c.expected_top) << c.what;
     const int focus_row = c.cursor_row >= 0 ? c.cursor_row : c.marked_row;
     EXPECT_GE(view.terminal_row(focus_row), 0) << c.what << ": the focus is in view";
@@ -104,12 +104,12 @@ TEST(ViewFollows, AChangeElsewhereDoesNotWidenTheField) {
   View view;
   view.resize(80, 24, kRows, 0, kRows);
   Picture p;
-  view.show(p.focus(), 0);
+  view.show(p.focus());
   view.input_given();
   p.draw(1, 22, 'a');
   p.draw(27, 27, '0');
   p.cursor_row = 27;
-  view.show(p.focus(), 10);
+  view.show(p.focus());
   EXPECT_EQ(view.top(), 6);
 }
 
@@ -118,25 +118,25 @@ TEST(ViewWheel, ScrollsUntilTheNextKeyBringsTheFocusBack) {
   view.resize(80, 24, kRows, 0, kRows);
   Picture p;
   p.draw(3, 3, 0xC4, 0x9F);
-  view.show(p.focus(), 0);
-  EXPECT_TRUE(view.wheel(2, 100));
+  view.show(p.focus());
+  EXPECT_TRUE(view.wheel(2));
   EXPECT_EQ(view.top(), 2 * View::kWheelRows);
-  view.show(p.focus(), 120);  // the same focus: the view stays where the wheel took it
+  view.show(p.focus());  // the same focus: the view stays where the wheel took it
   EXPECT_EQ(view.top(), 6);
-  EXPECT_TRUE(view.wheel(100, 200));
+  EXPECT_TRUE(view.wheel(100));
   EXPECT_EQ(view.top(), kRows - 24) << "no further than the last row";
-  EXPECT_FALSE(view.wheel(1, 210));
+  EXPECT_FALSE(view.wheel(1));
   view.input_given();
-  view.show(p.focus(), 300);
+  view.show(p.focus());
   EXPECT_GE(view.terminal_row(3), 0) << "a key brings the selection back into view";
-  EXPECT_TRUE(view.wheel(-100, 400));
+  EXPECT_TRUE(view.wheel(-100));
   EXPECT_EQ(view.top(), 0);
 }
 
 TEST(ViewMapping, ATerminalRowIsThePictureRowBelowTheTop) {
   View view;
   view.resize(80, 24, kRows, 0, kRows);
-  view.wheel(3, 0);
+  view.wheel(3);
   const int top = view.top();
   ASSERT_EQ(top, 9);
   struct Case {
@@ -150,32 +150,31 @@ TEST(ViewMapping, ATerminalRowIsThePictureRowBelowTheTop) {
   EXPECT_EQ(view.terminal_row(33), -1);
 }
 
-TEST(ViewSignPlace, MarginWhenWiderElseALabelWhileMoving) {
+TEST(ViewSignPlace, TheMarginWhereThereIsOneElseTheTitle) {
   struct Case {
     int columns, rows;
     int wheel_notches;
-    uint64_t look_at_ms;  // after the wheel at 1000 ms
     ViewSign sign;
     RowSpan thumb;
-    const char* label;
+    const char* title;
   } const kCases[] = {
-      {100, 25, 0, 1000, ViewSign::kMargin, {0, 12}, ""},
-      {100, 25, 9, 1000, ViewSign::kMargin, {12, 24}, ""},
-      {81, 24, 3, 1000, ViewSign::kMargin, {4, 15}, ""},
-      {80, 24, 0, 1000, ViewSign::kNone, {}, ""},
-      {80, 24, 3, 1000, ViewSign::kMoving, {23, 23}, " rows 10-33 of 50 \u25B2 \u25BC "},
-      {80, 25, 9, 1000 + View::kSignMs - 1, ViewSign::kMoving, {24, 24}, " rows 26-50 of 50 \u25B2 "},
-      {80, 24, 3, 1000 + View::kSignMs, ViewSign::kNone, {}, ""},
-      {132, 50, 3, 1000, ViewSign::kNone, {}, ""},
+      {100, 25, 0, ViewSign::kMargin, {0, 12}, ""},
+      {100, 25, 9, ViewSign::kMargin, {12, 24}, ""},
+      {81, 24, 3, ViewSign::kMargin, {4, 15}, ""},
+      {80, 24, 0, ViewSign::kTitle, {}, "pigmento: rows 1-24 of 50"},
+      {80, 24, 3, ViewSign::kTitle, {}, "pigmento: rows 10-33 of 50"},
+      {80, 25, 9, ViewSign::kTitle, {}, "pigmento: rows 26-50 of 50"},
+      {80, 50, 3, ViewSign::kNone, {}, ""},
+      {132, 50, 3, ViewSign::kNone, {}, ""},
   };
   for (const Case& c : kCases) {
     View view;
     view.resize(c.columns, c.rows, std::max(kRows, c.rows), 0, kRows);
-    if (c.wheel_notches != 0) view.wheel(c.wheel_notches, 1000);
-    const ViewLayout l = view.layout(c.look_at_ms);
+    if (c.wheel_notches != 0) view.wheel(c.wheel_notches);
+    const ViewLayout l = view.layout();
     EXPECT_EQ(l.sign, c.sign) << c.columns << "x" << c.rows;
     EXPECT_EQ(l.thumb, c.thumb) << c.columns << "x" << c.rows;
-    EXPECT_EQ(l.label, c.label) << c.columns << "x" << c.rows;
+    EXPECT_EQ(l.title, c.title) << c.columns << "x" << c.rows;
   }
 }
 
@@ -184,15 +183,15 @@ TEST(ViewResize, ANewSizeKeepsTheFocusInView) {
   view.resize(80, 50, kRows, 0, kRows);
   Picture p;
   p.cursor_row = 42;
-  view.show(p.focus(), 0);
+  view.show(p.focus());
   EXPECT_EQ(view.top(), 0);
   view.resize(80, 24, kRows, 0, kRows);
-  view.show(p.focus(), 10);
+  view.show(p.focus());
   EXPECT_GE(view.terminal_row(42), 0);
   view.resize(80, 60, 60, 5, kRows);
-  view.show(p.focus(), 20);
+  view.show(p.focus());
   EXPECT_EQ(view.top(), 0);
-  EXPECT_EQ(view.layout(20).sign, ViewSign::kNone);
+  EXPECT_EQ(view.layout().sign, ViewSign::kNone);
 }
 
 TEST(ViewCut, RowsCursorAndSign) {
@@ -202,9 +201,9 @@ TEST(ViewCut, RowsCursorAndSign) {
   picture.cursor = {true, 30, 12, CursorStyle::kBlinkingBlock};
   View view;
   view.resize(100, 24, kRows, 0, kRows);
-  view.wheel(3, 0);  // rows 9-32
+  view.wheel(3);  // rows 9-32
   Frame out;
-  cut_view(picture, view.layout(0), out);
+  cut_view(picture, view.layout(), out);
   ASSERT_EQ(out.width, 100);
   ASSERT_EQ(out.height, 24);
   EXPECT_EQ(out.at(0, 0).glyph, U'A' + 9);
@@ -213,24 +212,23 @@ TEST(ViewCut, RowsCursorAndSign) {
   EXPECT_EQ(out.at(0, 99).glyph, U'\u2502') << "the track above the thumb";
   EXPECT_EQ(out.at(8, 99).glyph, U'\u2588') << "the thumb";
   EXPECT_EQ(out.at(8, 99).fg, (Rgb{255, 255, 255})) << "white on a dark border";
-  view.wheel(-3, 1);  // rows 0-23: the cursor's row 30 is out of view
-  cut_view(picture, view.layout(1), out);
+  view.wheel(-3);  // rows 0-23: the cursor's row 30 is out of view
+  cut_view(picture, view.layout(), out);
   EXPECT_FALSE(out.cursor.visible);
 }
 
-TEST(ViewCut, TheLabelSitsOnTheLastRowWhileMoving) {
+TEST(ViewCut, AtEightyColumnsEveryCellIsTheScreens) {
   Frame picture(80, kRows);
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < 80; ++column) picture.at(row, column) = {char32_t(U'A' + row % 26), {}, {}};
   View view;
   view.resize(80, 24, kRows, 0, kRows);
-  view.wheel(1, 0);
+  view.wheel(1);
   Frame out;
-  cut_view(picture, view.layout(0), out);
-  const std::u32string label = U" rows 4-27 of 50 \u25B2 \u25BC ";
-  std::u32string shown;
-  for (int column = 80 - int(label.size()); column < 80; ++column) shown += out.at(23, column).glyph;
-  EXPECT_EQ(shown, label);
-  cut_view(picture, view.layout(View::kSignMs), out);
-  EXPECT_EQ(out.at(23, 79).glyph, U' ') << "gone after a moment";
+  cut_view(picture, view.layout(), out);
+  for (int row = 0; row < 24; ++row)
+    for (int column = 0; column < 80; ++column)
+      ASSERT_EQ(out.at(row, column), picture.at(row + 3, column)) << "row " << row << ", column " << column;
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ class XtermSession {
     xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
         std::to_string(button));
   }
+  // The window's title, as the window manager would show it.
+  std::string title() const { return trim(xdo("getwindowname " + window_)); }
+
   // A picture of the X screen, as PNG, into `path` (for looking at).
   void picture(const std::string& path) const {
     run_command("DISPLAY=" + display_ + " xwd -root -silent | convert xwd:- " + path + " 2>/dev/null");

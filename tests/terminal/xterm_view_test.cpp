@@ -29,8 +29,8 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
   char pattern[] = "/tmp/pigmento-xterm-view-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   {
-    const std::string script = "cd " + shell_quote(dir) + "; " + shell_quote(PIGMENTO_BINARY) +
-                               " --machine machine.json; echo $? > status; exec sleep 1000";
+    const std::string script = "cd " + shell_quote(dir) + "; printf '\\033]2;shell\\033\\\\'; " +
+                               shell_quote(PIGMENTO_BINARY) + " --machine machine.json; echo $? > status; exec sleep 1000";
     XtermSession x(dir, script, {}, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, "80x24");
     ASSERT_TRUE(x.started());
     const auto shows = [&](const std::string& text) { return x.screen().find(text) != std::string::npos; };
@@ -40,6 +40,7 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
     };
     ASSERT_TRUE(TmuxSession::wait_for(chart_at_top, 60)) << x.screen();
     EXPECT_FALSE(shows("COMMAND-LINE HELP")) << "24 rows of 50: the help panel is below the view";
+    EXPECT_EQ(x.title(), "pigmento: rows 1-24 of 50") << "no margin: the title says where the view is";
 
     x.keys("alt+r");
     EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("order>=[00]"); }, 20)) << "the border field: " << x.screen();
@@ -49,6 +50,7 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
     for (int i = 0; i < 9; ++i) x.click(5, 40, 12, 80, 24);
     EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("COMMAND-LINE HELP") && !shows("AA"); }, 20))
         << "the wheel scrolls to the end: " << x.screen();
+    EXPECT_EQ(x.title(), "pigmento: rows 27-50 of 50");
     for (int i = 0; i < 9; ++i) x.click(4, 40, 12, 80, 24);
     ASSERT_TRUE(TmuxSession::wait_for(chart_at_top, 20)) << "and back: " << x.screen();
 
@@ -60,6 +62,8 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
         << "the click picked the cell under the pointer: " << x.screen();
     x.keys("Escape");
     EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/status") == "0\n"; }, 20));
+    EXPECT_TRUE(TmuxSession::wait_for([&] { return x.title() == "shell"; }, 20)) << "xterm's own title back, not "
+                                                                                  << x.title();
   }
   fs::remove_all(dir);
 }

@@ -101,6 +101,15 @@ std::string resize_text_area(int rows, int columns) {
   return s;
 }
 
+std::string osc_set_title(std::string_view text) {
+  std::string s(kOsc);
+  s += "2;";
+  for (const char c : text)
+    if (c >= ' ' && c <= '~') s.push_back(c);  // nothing that could end the string early
+  s += kSt;
+  return s;
+}
+
 void append_scroll(std::string& out, int rows) {
   out += kCsi;
   out += 'H';

@@ -14,8 +14,8 @@ int ms_rounded_up(uint64_t us) { return int((us + 999) / 1000); }
 }  // namespace
 
 TerminalHost::TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder,
-                           ColourDepth depth)
-    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth) {}
+                           ColourDepth depth, bool has_title)
+    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth, has_title) {}
 
 void TerminalHost::InputWait::wait_us(uint64_t us) { host_.take_input(ms_rounded_up(us)); }
 
@@ -49,7 +49,7 @@ void TerminalHost::queue(const InputEvent& event) {
       input_.add_key(event.key);
       presenter_.input_given();
       break;
-    case InputEvent::Kind::kWheel: presenter_.wheel(event.notches, pacer_.wall_us() / 1000); break;
+    case InputEvent::Kind::kWheel: presenter_.wheel(event.notches); break;
     case InputEvent::Kind::kModeReport:  // the answer to the session's request
       session_.mode_reported(event.mode, event.mode_state);
       decoder_.set_alt_sends_escape(session_.alt_sends_escape());
@@ -82,7 +82,7 @@ void TerminalHost::take_input(int timeout_ms) {
 }
 
 void TerminalHost::show() {
-  if (!pacer_.catching_up()) presenter_.show(machine_, pacer_.wall_us() / 1000);
+  if (!pacer_.catching_up()) presenter_.show(machine_);
 }
 
 void TerminalHost::time_advanced(emu::Machine& machine) {

@@ -7,7 +7,8 @@
 
 namespace pigmento::terminal {
 
-Presenter::Presenter(TerminalSession& session, ColourDepth depth) : session_(session), depth_(depth) {
+Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title)
+    : session_(session), depth_(depth), has_title_(has_title) {
   session.size(&columns_, &rows_);
 }
 
@@ -15,6 +16,16 @@ void Presenter::resized() {
   session_.size(&columns_, &rows_);
   have_shown_ = false;
   have_view_ = false;
+  shown_title_.clear();  // also after a stop, whose give-back took the title back
+}
+
+void Presenter::show_title(const std::string& title) {
+  if (!has_title_ || title == shown_title_) return;
+  if (title.empty())
+    session_.title_back();
+  else
+    session_.show_title(title);
+  shown_title_ = title;
 }
 
 std::pair<int, int> Presenter::cell_under(const emu::Machine& machine, int column, int line) const {
@@ -41,6 +52,7 @@ FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInput
 }  // namespace
 
 void Presenter::show_size_notice() {
+  show_title("");
   Frame notice = size_notice_frame(columns_, rows_);
   if (have_view_ && notice.width == view_shown_.width && notice.cells == view_shown_.cells) return;
   const std::string bytes = render_frame(have_view_ ? &view_shown_ : nullptr, notice, depth_);
@@ -51,7 +63,7 @@ void Presenter::show_size_notice() {
   have_view_ = true;
 }
 
-void Presenter::show(const emu::Machine& machine, uint64_t now_ms) {
+void Presenter::show(const emu::Machine& machine) {
   if (!session_.taken()) return;  // not while waiting for the foreground
   if (!shows_screen()) {
     show_size_notice();
@@ -72,8 +84,9 @@ void Presenter::show(const emu::Machine& machine, uint64_t now_ms) {
   ScreenInputs& inputs = next_from_;
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
   const bool same_picture = have_shown_ && inputs == shown_from_;
-  if (!same_picture) view_.show(focus_picture(source, inputs), now_ms);
-  const ViewLayout layout = view_.layout(now_ms);
+  if (!same_picture) view_.show(focus_picture(source, inputs));
+  const ViewLayout layout = view_.layout();
+  show_title(layout.title);
   if (same_picture && layout == shown_layout_) return;
   // Only the cells that changed are built again, and only their rows
   // compared; a change of the palette, the border, the display start or the

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,12 @@ namespace pigmento::terminal {
 class Presenter {
  public:
   // Draws on `session` (which must outlive it) at its size now.
-  Presenter(TerminalSession& session, ColourDepth depth);
+  // has_title: the terminal has a window title (the Linux console has
+  // none), where a view of 80 columns says which rows it shows.
+  Presenter(TerminalSession& session, ColourDepth depth, bool has_title);
 
-  // Brings the terminal up to date with what the monitor shows now, at
-  // wall time now_ms.
-  void show(const emu::Machine& machine, uint64_t now_ms);
+  // Brings the terminal up to date with what the monitor shows now.
+  void show(const emu::Machine& machine);
   // The terminal's size changed: the next show draws the whole frame.
   void resized();
 
@@ -39,7 +41,7 @@ class Presenter {
   // The user pressed a key or a mouse button: the view follows again.
   void input_given() { view_.input_given(); }
   // Notches of the mouse wheel (negative: up) scroll the view.
-  void wheel(int notches, uint64_t now_ms) { view_.wheel(notches, now_ms); }
+  void wheel(int notches) { view_.wheel(notches); }
 
   // Bytes sent to the terminal for the screen, and frames sent.
   uint64_t screen_bytes() const { return screen_bytes_; }
@@ -48,6 +50,7 @@ class Presenter {
  private:
   TerminalSession& session_;
   ColourDepth depth_;
+  bool has_title_;
   int columns_ = 80, rows_ = 50;
 
   Frame shown_, next_frame_;
@@ -73,6 +76,9 @@ class Presenter {
   Frame view_shown_, view_next_;
   std::vector<bool> view_rows_;
   bool have_view_ = false;
+  // The title shown, empty: the terminal's own.
+  void show_title(const std::string& title);
+  std::string shown_title_;
 
   uint64_t screen_bytes_ = 0, frames_sent_ = 0;
 };

@@ -286,7 +286,9 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
   // other write to it. The host reads the size it then has.
   const std::optional<std::pair<int, int>> size_before =
       setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
-  TerminalHost host(machine, session, decoder, colour_depth());
+  // The Linux console has no window title (and would show the sequence).
+  const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
+  TerminalHost host(machine, session, decoder, colour_depth(), has_title);
   Ran ran{front::run_program(machine, host), host.output()};
   if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
   session.give_back();

@@ -46,8 +46,8 @@ void View::input_given() {
   std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
 }
 
-bool View::show(const FocusPicture& picture, uint64_t now_ms) {
-  const ViewLayout before = layout(now_ms);
+bool View::show(const FocusPicture& picture) {
+  const int before = top_;
   const size_t size = size_t(picture.rows) * kColumns * 2;
   if (picture.cells == nullptr || last_cells_.size() != size) {
     changed_since_input_.assign(size_t(std::max(0, picture.rows)), true);
@@ -64,17 +64,11 @@ bool View::show(const FocusPicture& picture, uint64_t now_ms) {
 
   const RowSpan focus = focus_of(picture);
   if (!focus.empty() && (focus != followed_ || follow_again_)) {
-    const int top = top_;
     follow(focus);
     followed_ = focus;
     follow_again_ = false;
-    if (top_ != top) {
-      const int moved_to = top_;
-      top_ = top;
-      move_to(moved_to, now_ms);
-    }
   }
-  return layout(now_ms) != before;
+  return top_ != before;
 }
 
 void View::follow(const RowSpan& focus) {
@@ -99,17 +93,9 @@ void View::follow(const RowSpan& focus) {
   top_ = std::clamp(top_, 0, max_top());
 }
 
-void View::move_to(int top, uint64_t now_ms) {
-  top = std::clamp(top, 0, max_top());
-  if (top == top_) return;
-  top_ = top;
-  moved_at_ms_ = now_ms;
-  ever_moved_ = true;
-}
-
-bool View::wheel(int notches, uint64_t now_ms) {
+bool View::wheel(int notches) {
   const int top = top_;
-  move_to(top_ + notches * kWheelRows, now_ms);
+  top_ = std::clamp(top_ + notches * kWheelRows, 0, max_top());
   return top_ != top;
 }
 
@@ -118,13 +104,13 @@ int View::terminal_row(int picture_row) const {
   return row >= 0 && row < rows_ ? row : -1;
 }
 
-ViewLayout View::layout(uint64_t now_ms) const {
+ViewLayout View::layout() const {
   ViewLayout l;
   l.top = top_;
   l.rows = std::min(rows_, picture_rows_);
   l.picture_rows = picture_rows_;
   if (picture_rows_ <= rows_) return l;
-  // The screen's rows in view, 1-based, for the label.
+  // The screen's rows in view, 1-based, for the title.
   const int first = std::max(top_ - screen_top_, 0) + 1;
   const int last = std::min(top_ + l.rows - screen_top_, screen_rows_);
   if (columns_ > kColumns) {
@@ -132,11 +118,10 @@ ViewLayout View::layout(uint64_t now_ms) const {
     l.thumb.first = top_ * l.rows / picture_rows_;
     l.thumb.last = std::max(l.thumb.first, ((top_ + l.rows) * l.rows + picture_rows_ - 1) / picture_rows_ - 1);
     l.thumb.last = std::min(l.thumb.last, l.rows - 1);
-  } else if (ever_moved_ && now_ms - moved_at_ms_ < kSignMs) {
-    l.sign = ViewSign::kMoving;
-    l.thumb = {l.rows - 1, l.rows - 1};
-    l.label = " rows " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(screen_rows_) +
-              (top_ > 0 ? " \u25B2" : "") + (top_ < max_top() ? " \u25BC" : "") + " ";
+  } else {
+    l.sign = ViewSign::kTitle;
+    l.title = "pigmento: rows " + std::to_string(first) + "-" + std::to_string(last) + " of " +
+              std::to_string(screen_rows_);
   }
   return l;
 }
@@ -215,20 +200,6 @@ void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out) {
       cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
       cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
     }
-  } else if (layout.sign == ViewSign::kMoving) {
-    std::u32string label;
-    for (size_t i = 0; i < layout.label.size();) {  // UTF-8 to code points
-      const unsigned char b = static_cast<unsigned char>(layout.label[i]);
-      const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t c = length == 1 ? b : b & (0x7F >> length);
-      for (int k = 1; k < length && i + size_t(k) < layout.label.size(); ++k)
-        c = c << 6 | (static_cast<unsigned char>(layout.label[i + size_t(k)]) & 0x3F);
-      label += c;
-      i += size_t(length);
-    }
-    const int start = std::max(0, out.width - int(label.size()));
-    for (int i = 0; i < int(label.size()) && start + i < out.width; ++i)
-      out.at(layout.thumb.first, start + i) = {label[size_t(i)], Rgb{255, 255, 255}, Rgb{0, 0, 0}};
   }
 }
 

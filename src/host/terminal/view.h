@@ -17,7 +17,7 @@
 // together with it since the user's last key or click (the dialogue or
 // notice the field sits in), and two rows of context on each side.
 //
-// Pure: no terminal, no clock of its own (times are passed in).
+// Pure: no terminal.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +46,11 @@ struct FocusPicture {
 // The rows the user works on (rules 0 to 2 above).
 RowSpan focus_of(const FocusPicture& picture);
 
-// Where the sign of the view's place is.
+// Where the sign of the view's place is: never on a cell of the screen.
 enum class ViewSign {
   kNone,    // everything is shown
   kMargin,  // a scroll bar in the rightmost column, which is margin (the terminal is wider than 80)
-  kMoving,  // a label on the last row for a moment after the view moved (80 columns: no margin)
+  kTitle,   // the terminal's title says which rows are shown (80 columns: no margin)
 };
 
 struct ViewLayout {
@@ -58,17 +58,15 @@ struct ViewLayout {
   int rows = 0;          // terminal rows shown (the terminal's height, at most the picture's)
   int picture_rows = 0;  // the picture's height
   ViewSign sign = ViewSign::kNone;
-  // kMargin: the terminal rows of the scroll bar's thumb; kMoving: the
-  // label, right-aligned on the last row.
+  // kMargin: the terminal rows of the scroll bar's thumb; kTitle: the
+  // title's text.
   RowSpan thumb;
-  std::string label;
+  std::string title;
   friend bool operator==(const ViewLayout&, const ViewLayout&) = default;
 };
 
 class View {
  public:
-  // How long the kMoving label stays after the view last moved.
-  static constexpr uint64_t kSignMs = 1500;
   // Rows one notch of the wheel scrolls.
   static constexpr int kWheelRows = 3;
   // Rows kept around the focus where they fit.
@@ -83,11 +81,11 @@ class View {
   // back into view if the wheel took it away, and what changes from now on
   // is the answer to it.
   void input_given();
-  // A new picture of the screen at now_ms. Returns whether the layout changed.
-  bool show(const FocusPicture& picture, uint64_t now_ms);
-  // Wheel notches (negative: up) at now_ms. Returns whether the view moved.
-  bool wheel(int notches, uint64_t now_ms);
-  ViewLayout layout(uint64_t now_ms) const;
+  // A new picture of the screen. Returns whether the view moved.
+  bool show(const FocusPicture& picture);
+  // Wheel notches (negative: up). Returns whether the view moved.
+  bool wheel(int notches);
+  ViewLayout layout() const;
   // The picture row a terminal row shows, and the terminal row of a picture
   // row (-1: not shown).
   int picture_row(int terminal_row) const { return top_ + terminal_row; }
@@ -96,15 +94,12 @@ class View {
 
  private:
   void follow(const RowSpan& focus);
-  void move_to(int top, uint64_t now_ms);
   int max_top() const;
 
   int columns_ = 80, rows_ = 50, picture_rows_ = 50, screen_top_ = 0, screen_rows_ = 50;
   int top_ = 0;
   RowSpan followed_;         // the focus the view last went to (screen rows)
   bool follow_again_ = false;
-  uint64_t moved_at_ms_ = 0;
-  bool ever_moved_ = false;
   std::vector<uint8_t> last_cells_;
   std::vector<bool> changed_since_input_;  // per screen row
 };
@@ -124,7 +119,7 @@ std::vector<std::string> wrap_text(const std::string& text, int width);
 Frame size_notice_frame(int terminal_columns, int terminal_rows);
 
 // The terminal's frame: the layout's rows of the picture's frame, the
-// cursor where it is in view, the sign drawn. Into `out`, whose buffer is kept.
+// cursor where it is in view, the scroll bar drawn in the margin. Into `out`, whose buffer is kept.
 void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out);
 
 }  // namespace pigmento::terminal
