@@ -97,25 +97,33 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
       std::vector<std::string> keys;  // tmux key names
       const char* field;              // what the cursor's row shows; nullptr: the selected cell (BI), no cursor
       int column;
-      int screen_row;  // the field's row on the 80 x 50 screen, 1-based
+      int screen_row;    // the field's row on the 80 x 50 screen, 1-based
+      const char* also;  // shown with it (the field's answer); nullptr: nothing more
     } const kSteps[] = {
-        {{"Right", "Down"}, nullptr, -1, 0},
-        {{"M-p", "q"}, "Palette val: \u2502000\u2502", 16, 28},
-        {{"1", "2"}, "Palette val: \u2502120\u2502", 18, 28},
-        {{"Enter"}, nullptr, -1, 0},
-        {{"M-r"}, "<\u00DForder>=[00]", 76, 26},
-        {{"5", "Enter"}, nullptr, -1, 0},
-        {{"M-s"}, "[BI !1 R50 P120,001,", 3, 35},
-        {{"Enter"}, "[C:\\", 6, 42},
-        {{"M", "I", "N", "E"}, "[C:\\MINE", 10, 42},
-        {{"Enter"}, nullptr, -1, 0},
+        {{"Right", "Down"}, nullptr, -1, 0, nullptr},
+        {{"M-p", "q"}, "Palette val: \u2502000\u2502", 16, 28, nullptr},
+        {{"1", "2"}, "Palette val: \u2502120\u2502", 18, 28, nullptr},
+        {{"Enter"}, nullptr, -1, 0, nullptr},
+        {{"M-r"}, "<\u00DForder>=[00]", 76, 26, nullptr},
+        {{"5", "Enter"}, nullptr, -1, 0, nullptr},
+        {{"M-s"}, "[BI !1 R50 P120,001,", 3, 35, nullptr},
+        {{"Enter"}, "[C:\\", 6, 42, nullptr},
+        // A folder that is not there: the error below the field, which asks again.
+        {{"C-e", "N", "O", "D", "I", "R", "\\\\", "X", "Enter"}, "[NODIR\\X.BAT", 14, 42, "ERROR! No Such Path"},
+        {{"C-e", "C", ":", "\\\\", "M", "I", "N", "E"}, "[C:\\MINE", 10, 42, nullptr},
+        {{"Enter"}, nullptr, -1, 0, nullptr},
     };
     for (const Step& step : kSteps) {
       std::string names;
       for (const std::string& k : step.keys) t.keys(k);
       for (const std::string& k : step.keys) names += k + " ";
       if (step.field != nullptr) {
-        EXPECT_TRUE(TmuxSession::wait_for([&] { return editing(t, step.field, step.column); }, 20))
+        EXPECT_TRUE(TmuxSession::wait_for(
+            [&] {
+              return editing(t, step.field, step.column) &&
+                     (step.also == nullptr || t.capture().find(step.also) != std::string::npos);
+            },
+            20))
             << rows << " rows, after " << names << ": the field " << step.field << " with the cursor at column "
             << step.column << "; cursor at " << t.format("#{cursor_x},#{cursor_y} #{cursor_flag}") << "\n"
             << t.capture();
@@ -147,7 +155,8 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
     const std::string headless = "cd " + shell_quote(dir + "/headless") + " && " + shell_quote(PIGMENTO_BINARY) +
                                  " --headless --report report.json --keys " +
                                  shell_quote("key Right; key Down; key Alt-P; key Q; text 12; key Enter; "
-                                             "key Alt-R; text 5; key Enter; key Alt-S; key Enter; text MINE; "
+                                             "key Alt-R; text 5; key Enter; key Alt-S; key Enter; "
+                                             "key Ctrl-E; text NODIR\\X; key Enter; key Ctrl-E; text C:\\MINE; "
                                              "key Enter; key Enter") +
                                  " > /dev/null";
     ASSERT_EQ(std::system(headless.c_str()), 0);

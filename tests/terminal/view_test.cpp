@@ -24,10 +24,10 @@ struct Picture {
       cells[i + 1] = 0x07;
     }
   }
-  // Writes `ch` over rows first..last (0-based), columns 0..9.
-  void draw(int first, int last, uint8_t ch, uint8_t attribute = 0x1E) {
+  // Writes `ch` over rows first..last (0-based), ten columns from `left`.
+  void draw(int first, int last, uint8_t ch, uint8_t attribute = 0x1E, int left = 0) {
     for (int row = first; row <= last; ++row)
-      for (int column = 0; column < 10; ++column) {
+      for (int column = left; column < left + 10; ++column) {
         cells[size_t(row) * 160 + size_t(column) * 2] = ch;
         cells[size_t(row) * 160 + size_t(column) * 2 + 1] = attribute;
       }
@@ -111,6 +111,42 @@ TEST(ViewFollows, AChangeElsewhereDoesNotWidenTheField) {
   p.cursor_row = 27;
   view.show(p.focus());
   EXPECT_EQ(view.top(), 6);
+}
+
+// After a key in a field the cursor goes: what the field answers is written
+// below it (the save's "Storing Settings in ..."), until the screen is drawn
+// again at or above it and the selection is back.
+TEST(ViewFollows, WhatAFieldAnswersBelowIt) {
+  struct Case {
+    int field_row;          // the cursor's row when the key came; -1: hidden (a key in the chart)
+    int answer_first, answer_last;  // rows the answer draws
+    bool wheel_away;        // the wheel took the view to the top before the key
+    int expected_top;
+    const char* what;
+  } const kCases[] = {
+      {41, 43, 44, true, 23, "the save's notice under its field: in view, though the wheel had moved away"},
+      {41, -1, -1, true, 20, "nothing answered yet: the field's row"},
+      {41, 31, 48, false, 1, "the dialogue put back, the field's row with it: the selection"},
+      {27, 1, 22, false, 1, "the side panel put back above the field: the selection and what changed with it"},
+      {-1, 30, 40, false, 0, "a key in the chart: a change elsewhere (the panel's animation) is not followed"},
+  };
+  for (const Case& c : kCases) {
+    View view;
+    view.resize(80, 24, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);  // the selected cell
+    if (c.field_row >= 0) {
+      p.draw(31, 48, 'd');  // the dialogue
+      p.cursor_row = c.field_row;
+    }
+    view.show(p.focus());
+    if (c.wheel_away) view.wheel(-100);
+    view.input_given();
+    p.cursor_row = -1;
+    if (c.answer_first >= 0) p.draw(c.answer_first, c.answer_last, 'n', 0x1E, 66);  // beside the chart
+    view.show(p.focus());
+    EXPECT_EQ(view.top(), c.expected_top) << c.what;
+  }
 }
 
 TEST(ViewWheel, ScrollsUntilTheNextKeyBringsTheFocusBack) {

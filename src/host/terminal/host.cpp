@@ -45,10 +45,7 @@ void TerminalHost::check_signals() {
 
 void TerminalHost::queue(const InputEvent& event) {
   switch (event.kind) {
-    case InputEvent::Kind::kKey:
-      input_.add_key(event.key);
-      presenter_.input_given();
-      break;
+    case InputEvent::Kind::kKey: input_.add_key(event.key); break;
     case InputEvent::Kind::kWheel: presenter_.wheel(event.notches); break;
     case InputEvent::Kind::kModeReport:  // the answer to the session's request
       session_.mode_reported(event.mode, event.mode_state);
@@ -56,7 +53,6 @@ void TerminalHost::queue(const InputEvent& event) {
       break;
     case InputEvent::Kind::kMouse: {
       if (!presenter_.shows_screen()) break;  // nothing of the screen is shown
-      if (event.buttons != 0) presenter_.input_given();
       const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
       input_.add_pointer(column, row, event.buttons, pacer_.wall_us());
       break;
@@ -81,6 +77,14 @@ void TerminalHost::take_input(int timeout_ms) {
   check_signals();
 }
 
+void TerminalHost::input_taken() {
+  // The view learns of a key or click when the program gets it, with what
+  // the screen shows then (keys typed ahead are taken one by one): what
+  // changes from then on is the answer.
+  show();
+  presenter_.input_given();
+}
+
 void TerminalHost::show() {
   if (!pacer_.catching_up()) presenter_.show(machine_);
 }
@@ -92,14 +96,18 @@ void TerminalHost::time_advanced(emu::Machine& machine) {
 
 void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
   if (hook_passed_over(machine)) return;
-  pacer_.keyboard_empty(
-      machine, repeated, [this, &machine] { return input_.offer_key(machine); }, [this] { show(); });
+  const auto offer = [this, &machine] {
+    if (!input_.offer_key(machine)) return false;
+    input_taken();
+    return true;
+  };
+  pacer_.keyboard_empty(machine, repeated, offer, [this] { show(); });
 }
 
 void TerminalHost::pointer_read(emu::Machine& machine) {
   if (hook_passed_over(machine)) return;
   take_input(0);
-  input_.offer_pointer(machine, pacer_.wall_us());
+  if (input_.offer_pointer(machine, pacer_.wall_us())) input_taken();
 }
 
 void TerminalHost::vertical_retrace(emu::Machine& machine) {

@@ -54,6 +54,8 @@ class TerminalHost : public emu::MachineHost {
   // Waits up to timeout_ms for terminal input and decodes what comes.
   void take_input(int timeout_ms);
   void queue(const InputEvent& event);
+  // The program took a key or a click.
+  void input_taken();
   void show();
 
   emu::Machine& machine_;

@@ -38,7 +38,8 @@ class Presenter {
   // The emulated text cell (column, row), 0-based, under the terminal cell
   // (column, line) in the view; outside the screen, the nearest cell on it.
   std::pair<int, int> cell_under(const emu::Machine& machine, int column, int line) const;
-  // The user pressed a key or a mouse button: the view follows again.
+  // The program got a key or a click: the view follows again, and what the
+  // screen shows from now on answers it.
   void input_given() { view_.input_given(); }
   // Notches of the mouse wheel (negative: up) scroll the view.
   void wheel(int notches) { view_.wheel(notches); }

@@ -44,17 +44,41 @@ int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_
 void View::input_given() {
   follow_again_ = true;
   std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
+  field_row_ = cursor_row_;
+}
+
+bool View::changed(int row) const {
+  return row >= 0 && row < int(changed_since_input_.size()) && changed_since_input_[size_t(row)];
+}
+
+RowSpan View::field_answer() const {
+  if (field_row_ < 0) return {};
+  for (int row = 0; row <= field_row_; ++row)
+    if (changed(row)) return {};
+  int latest = -1;
+  for (int row = 0; row < int(changed_since_input_.size()); ++row)
+    if (changed(row) && (latest < 0 || changed_in_[size_t(row)] >= changed_in_[size_t(latest)])) latest = row;
+  if (latest < 0) return {field_row_, field_row_};
+  RowSpan run{latest, latest};
+  while (changed(run.first - 1)) --run.first;
+  while (changed(run.last + 1)) ++run.last;
+  return run;
 }
 
 bool View::show(const FocusPicture& picture) {
   const int before = top_;
   const size_t size = size_t(picture.rows) * kColumns * 2;
+  ++pictures_;
   if (picture.cells == nullptr || last_cells_.size() != size) {
     changed_since_input_.assign(size_t(std::max(0, picture.rows)), true);
+    changed_in_.assign(size_t(std::max(0, picture.rows)), pictures_);
   } else {
     for (int row = 0; row < picture.rows; ++row) {
       const size_t at = size_t(row) * kColumns * 2;
-      if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) changed_since_input_[size_t(row)] = true;
+      if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) {
+        changed_since_input_[size_t(row)] = true;
+        changed_in_[size_t(row)] = pictures_;
+      }
     }
   }
   if (picture.cells != nullptr)
@@ -62,7 +86,12 @@ bool View::show(const FocusPicture& picture) {
   else
     last_cells_.clear();
 
-  const RowSpan focus = focus_of(picture);
+  RowSpan focus = focus_of(picture);
+  if (picture.display_at_top && picture.cells != nullptr && picture.cursor_row < 0) {
+    const RowSpan answer = field_answer();
+    if (!answer.empty()) focus = answer;
+  }
+  cursor_row_ = picture.display_at_top ? picture.cursor_row : -1;
   if (!focus.empty() && (focus != followed_ || follow_again_)) {
     follow(focus);
     followed_ = focus;
@@ -76,9 +105,6 @@ void View::follow(const RowSpan& focus) {
   // input: the field's dialogue or notice. Where that is taller than the
   // view, the focus alone; where that is too, its first rows.
   int first = focus.first, last = focus.last;
-  const auto changed = [&](int row) {
-    return row >= 0 && row < int(changed_since_input_.size()) && changed_since_input_[size_t(row)];
-  };
   while (changed(first - 1)) --first;
   while (changed(last + 1)) ++last;
   RowSpan core{first, last};

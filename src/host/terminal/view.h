@@ -10,9 +10,15 @@
 //   0. while the display does not start at the top of text memory (a smooth
 //      scroll moves the picture), nothing: the view stays;
 //   1. the hardware cursor, where it is shown: an input field has it;
-//   2. else the cells whose attribute has bit 7 set, blinking (or on a
+//   2. else, where the user's last key or click went to a field (the cursor
+//      was shown) and no row from the top down to the field's has changed
+//      since, the field's answer, which is written below it: the rows that
+//      changed since, around the one that changed last (a notice such as
+//      the save's "Storing Settings in ..."), or the field's row. A change
+//      at or above the field is the screen drawn again;
+//   3. else the cells whose attribute has bit 7 set, blinking (or on a
 //      bright background): the way a text screen marks its selection;
-//   3. else nothing new: the view stays where it is.
+//   4. else nothing new: the view stays where it is.
 // Around that row the view keeps, where it fits, the rows that changed
 // together with it since the user's last key or click (the dialogue or
 // notice the field sits in), and two rows of context on each side.
@@ -43,7 +49,8 @@ struct FocusPicture {
   bool display_at_top = true;      // the CRTC display start is 0
 };
 
-// The rows the user works on (rules 0 to 2 above).
+// The rows the user works on by rules 0, 1 and 3 above (rule 2 needs the
+// pictures before, which View keeps).
 RowSpan focus_of(const FocusPicture& picture);
 
 // Where the sign of the view's place is: never on a cell of the screen.
@@ -95,6 +102,9 @@ class View {
  private:
   void follow(const RowSpan& focus);
   int max_top() const;
+  bool changed(int row) const;
+  // Rule 2: the field's answer, or none where it does not hold.
+  RowSpan field_answer() const;
 
   int columns_ = 80, rows_ = 50, picture_rows_ = 50, screen_top_ = 0, screen_rows_ = 50;
   int top_ = 0;
@@ -102,6 +112,12 @@ class View {
   bool follow_again_ = false;
   std::vector<uint8_t> last_cells_;
   std::vector<bool> changed_since_input_;  // per screen row
+  std::vector<uint64_t> changed_in_;       // per screen row: the picture it last changed in
+  uint64_t pictures_ = 0;
+  // The last picture's cursor row (-1: hidden), and what it was when the
+  // user's last key or click came: the field's row.
+  int cursor_row_ = -1;
+  int field_row_ = -1;
 };
 
 // The least terminal the view works in: the screen's full width, and rows
