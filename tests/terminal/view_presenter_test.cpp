@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -57,6 +58,15 @@ class Pty {
       out.append(buffer, size_t(n));
     }
     return out;
+  }
+  // The terminal resized, as a window is: the new size, then SIGWINCH (to
+  // this process, which the session's handler takes).
+  void resize(int columns, int rows) const {
+    winsize ws{};
+    ws.ws_col = uint16_t(columns);
+    ws.ws_row = uint16_t(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    raise(SIGWINCH);
   }
   // Bytes as the terminal sends them for keys and the mouse.
   void type(const std::string& bytes) const {
@@ -183,8 +193,27 @@ TEST_F(ViewPresenter, AtEightyColumnsTheTitleSaysWhereTheViewIs) {
     EXPECT_EQ(vt_->cell(row, 79).glyph, U' ') << "the screen's last column, not a scroll bar";
   }
   EXPECT_EQ(draw().find("\x1b]2;"), std::string::npos) << "nothing new to say";
+  // Resized: where there is a margin, or no view at all, the title goes
+  // back; where the view is at 80 columns again, it comes again (the view
+  // on the cursor's row again).
+  struct Size {
+    int columns, rows;
+    const char* title;  // nullptr: the terminal's own
+  } const kSizes[] = {{100, 30, nullptr}, {80, 25, "pigmento: rows 1-25 of 50"}, {60, 24, nullptr},
+                      {80, 24, "pigmento: rows 1-24 of 50"}, {80, 50, nullptr}};
+  for (const Size& s : kSizes) {
+    pty_->resize(s.columns, s.rows);
+    const std::string bytes = draw();
+    if (s.title == nullptr) {
+      EXPECT_NE(bytes.find("\x1b[23;0t"), std::string::npos) << s.columns << " x " << s.rows;
+      EXPECT_EQ(bytes.find("\x1b]2;"), std::string::npos) << s.columns << " x " << s.rows;
+    } else {
+      EXPECT_NE(bytes.find("\x1b[22;0t\x1b]2;" + std::string(s.title) + "\x1b\\"), std::string::npos)
+          << s.columns << " x " << s.rows;
+    }
+  }
   session_->give_back();
-  EXPECT_NE(pty_->output().find("\x1b[23;0t"), std::string::npos) << "the terminal's own title back";
+  EXPECT_EQ(pty_->output().find("\x1b[23;0t"), std::string::npos) << "given back once";
 }
 
 TEST_F(ViewPresenter, WithoutATitleTheViewSaysNothing) {

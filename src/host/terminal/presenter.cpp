@@ -16,15 +16,16 @@ void Presenter::resized() {
   session_.size(&columns_, &rows_);
   have_shown_ = false;
   have_view_ = false;
-  shown_title_.clear();  // also after a stop, whose give-back took the title back
 }
 
 void Presenter::show_title(const std::string& title) {
-  if (!has_title_ || title == shown_title_) return;
-  if (title.empty())
-    session_.title_back();
-  else
+  if (!has_title_) return;
+  if (title.empty()) {
+    session_.title_back();  // nothing where the terminal has its own
+  } else if (title != shown_title_ || !session_.showing_title()) {
+    // Also again after a stop, whose give-back took the title back.
     session_.show_title(title);
+  }
   shown_title_ = title;
 }
 

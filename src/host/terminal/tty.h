@@ -70,6 +70,8 @@ class TerminalSession {
   void show_title(std::string_view text);
   // The terminal's own title back, where this take set one.
   void title_back();
+  // Whether the title is this take's.
+  bool showing_title() const { return title_pushed_; }
 
   // The terminal's size now.
   void size(int* columns, int* rows) const;
