@@ -149,7 +149,10 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
     t.keys("Enter");  // accept
     ASSERT_TRUE(TmuxSession::wait_for([&] { return ended(); }, 20)) << t.capture();
     EXPECT_EQ(read_file(dir + "/terminal/status"), "0\n");
-    EXPECT_EQ(t.format("#{pane_title}"), "shell") << "the pane's own title back";
+    // The status is written once pigmento has ended; tmux may read its last
+    // bytes after that.
+    EXPECT_TRUE(TmuxSession::wait_for([&] { return t.format("#{pane_title}") == "shell"; }, 20))
+        << "the pane's own title back, not " << t.format("#{pane_title}");
 
     const std::string report = dir + "/headless/report.json";
     const std::string headless = "cd " + shell_quote(dir + "/headless") + " && " + shell_quote(PIGMENTO_BINARY) +
