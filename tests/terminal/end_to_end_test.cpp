@@ -442,8 +442,13 @@ TEST_F(PigmentoInTerminal, ANarrowTerminalIsRefusedInLinesThatFitIt) {
     ASSERT_TRUE(wait_statuses(1)) << t.capture();
     EXPECT_EQ(statuses(), std::vector<int>{1});
     // Joined where the terminal wrapped them: every line the refusal wrote
-    // fits, so none was.
-    const std::string joined = t.tmux("capture-pane -p -J -t run");
+    // fits, so none was. (The status is written after the run; tmux may
+    // read the refusal's end later.)
+    std::string joined;
+    EXPECT_TRUE(TmuxSession::wait_for([&] {
+      joined = t.tmux("capture-pane -p -J -t run");
+      return joined.find("--help)") != std::string::npos;
+    }, 20)) << joined;
     std::string text;
     for (size_t at = 0; at < joined.size();) {
       const size_t end = std::min(joined.find('\n', at), joined.size());
