@@ -51,6 +51,15 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
     EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("COMMAND-LINE HELP") && !shows("AA"); }, 20))
         << "the wheel scrolls to the end: " << x.screen();
     EXPECT_EQ(x.title(), "pigmento: rows 27-50 of 50");
+    // The help panel's Alt-R (screen row 34, columns 24-28), where the
+    // wheel took the view: the border field opens, and the view goes to it.
+    x.click(1, 24, 34 - 27, 80, 24);
+    EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("order>=[00]"); }, 20))
+        << "the click on the help panel's key name: " << x.screen();
+    x.keys("Escape");
+    ASSERT_TRUE(TmuxSession::wait_for([&] { return !shows("order>=[") && chart_at_top(); }, 20)) << x.screen();
+    for (int i = 0; i < 9; ++i) x.click(5, 40, 12, 80, 24);
+    EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("COMMAND-LINE HELP") && !shows("AA"); }, 20)) << x.screen();
     for (int i = 0; i < 9; ++i) x.click(4, 40, 12, 80, 24);
     ASSERT_TRUE(TmuxSession::wait_for(chart_at_top, 20)) << "and back: " << x.screen();
 

@@ -127,8 +127,9 @@ Keys in the colour chart: arrows, Home, End select; Enter accepts, Ctrl-Home
 accepts with blink, Esc cancels; PgUp/PgDn border; Alt-P palette, Alt-R
 border, Alt-T reset, Alt-S save, Alt-B blink; the mouse selects too.
 Ctrl-\ is Ctrl-Break. Each Alt command is also a click on its key name in
-the help panel at the bottom of the chart: the way in where the terminal's
-menu takes the Alt key (xfce4-terminal's Alt-T opens its Terminal menu).
+the help panel at the bottom of the chart (in fewer than 50 rows the mouse
+wheel scrolls to it): the way in where the terminal's menu takes the Alt
+key (xfce4-terminal's Alt-T opens its Terminal menu).
 terminal.md says how to free Alt in xterm, urxvt, xfce4-terminal, GNOME
 Terminal and VTE, kitty, alacritty, konsole and tmux.
 
