@@ -126,6 +126,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/terminal_colours.cpp
   host/terminal/terminal_record.cpp
   host/terminal/tty.cpp
+  host/terminal/view.cpp
 )
 
 # Names relative to src/ as absolute paths.

@@ -3,7 +3,7 @@
 # program's parameters: colour pairs, '!0' '!1', TT, the BIOS palette as a
 # start for P, and '$FILE' with the files of the current directory.
 
-_pigmento_host_options="-h --help --version --machine --reapply --vga-colours --headless --"
+_pigmento_host_options="-h --help --version --machine --reapply --vga-colours --grow --headless --"
 _pigmento_headless_options="--machine --input --keys --report --screenshot --max-ms --"
 
 _pigmento() {

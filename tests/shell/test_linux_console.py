@@ -13,6 +13,7 @@ Ends with 77 (CTest's skip) and the reason when QEMU, the kernel, busybox or
 cpio is missing. Environment: PIGMENTO_BINARY, PIGMENTO_VT_WORK (a folder
 of the build tree for the initramfs, the pictures and the guest's log).
 """
+import base64
 import glob
 import os
 import select
@@ -86,6 +87,25 @@ STEPS = [
             (10, 1, "OWN", GREY, BLACK),
         ],
     },
+    {
+        # Last: the console has no second screen, the chart leaves its own
+        # text on it. The chart on the console's 80 x 25: a view of its 50 rows that
+        # follows the field being edited. The host types through QEMU's
+        # keyboard and reads the console's text (/dev/vcs1) between keys.
+        "name": "the chart in 80 x 25",
+        "chart": [
+            # The intro is over: the chart's first row at the top (code
+            # page 437: a row of cells' tops, then row A's labels).
+            ([], [b"\xd5\xcd\xcd\xb8\xd5\xcd\xcd\xb8", b"\xb3AA\xb3"], []),
+            # The border field is on row 26 of the screen: the view moves
+            # to it, the chart's first row goes out of view.
+            (["alt-r"], [b"order>=[00]", b"\xb3HA\xb3"], [b"\xb3AA\xb3"]),
+            (["esc"], [b"\xb3AA\xb3"], [b"order>=["]),
+            (["esc"], None, None),
+        ],
+        "run": [],
+        "cells": [],
+    },
 ]
 
 CELL_WIDTH, CELL_HEIGHT = 9, 16  # the VGA's 80 x 25 text mode: 720 x 400
@@ -129,6 +149,13 @@ def shared_libraries(binary):
     return paths
 
 
+def loaded_at_run_time():
+    """The paths of the libraries pigmento opens itself for the chart."""
+    out = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True).stdout
+    return [line.split("=>")[-1].strip() for line in out.splitlines()
+            if line.strip().startswith("libtickit.so.") and "x86-64" in line]
+
+
 def init_script():
     """The guest's /init: devices, then each step on tty1 with its end
     reported on the serial port, where the go-on word is awaited."""
@@ -147,6 +174,27 @@ def init_script():
         "echo VT-READY > /dev/ttyS0",
     ]
     for index, step in enumerate(STEPS):
+        if "chart" in step:
+            # While the chart runs, each "dump" on the serial port is
+            # answered with the console's text; another word ends that.
+            lines += [
+                "(",
+                "  while read -r word; do",
+                '    [ "$word" = dump ] || break',
+                "    echo VT-SCREEN-BEGIN > /dev/ttyS0",
+                "    base64 /dev/vcs1 > /dev/ttyS0",
+                "    echo VT-SCREEN-END > /dev/ttyS0",
+                "  done < /dev/ttyS0 &",
+                f"  echo VT-STEP-{index}-STARTED > /dev/ttyS0",
+                "  pigmento",
+                "  status=$?",
+                "  wait",
+                "  exit $status",
+                ") < /dev/tty1 > /dev/tty1 2>&1",
+            ]
+            lines.append(f"echo VT-STEP-{index}-DONE status=$? > /dev/ttyS0")
+            lines.append("read -r word < /dev/ttyS0")
+            continue
         lines.append("(")
         lines += ["  " + line for line in step["run"]]
         lines.append(") < /dev/tty1 > /dev/tty1 2>&1")
@@ -165,7 +213,19 @@ def build_initramfs(work: Path, tools):
         (root / d).mkdir(parents=True)
     shutil.copy2(tools["busybox"], root / "bin" / "busybox")
     shutil.copy2(tools["binary"], root / "bin" / "pigmento")
-    for lib in shared_libraries(tools["binary"]):
+    # The chart's keyboard library is opened at run time, so ldd of the
+    # binary does not name it; it reads the console's terminfo entry.
+    run_time = [l for l in loaded_at_run_time() if Path(l).exists()]
+    libraries = set(shared_libraries(tools["binary"]))
+    for lib in run_time:
+        libraries.add(lib)
+        libraries.update(shared_libraries(lib))
+    for entry in ("/lib/terminfo/l/linux", "/usr/share/terminfo/l/linux"):
+        if Path(entry).exists():
+            target = root / entry.lstrip("/")
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(os.path.realpath(entry), target)
+    for lib in sorted(libraries):
         target = root / lib.lstrip("/")
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(os.path.realpath(lib), target)
@@ -245,6 +305,21 @@ class Guest:
             said += chunk
         return said
 
+    def say(self, word: str):
+        self.process.stdin.write(word.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def screen_text(self) -> bytes:
+        """The console's 80 x 25 characters (code page 437), row by row."""
+        self.say("dump")
+        said = self.wait_for(b"VT-SCREEN-END", STEP_GUARD_S)
+        begin = said.rindex(b"VT-SCREEN-BEGIN")
+        body = said[said.index(b"\n", begin) + 1:said.rindex(b"VT-SCREEN-END")]
+        return base64.b64decode(b"".join(body.split()))
+
+    def sendkey(self, key: str):
+        self._monitor_command(f"sendkey {key}")
+
     def screendump(self, path: Path):
         if path.exists():
             path.unlink()
@@ -322,6 +397,32 @@ def check_text(picture, row, column, text, foreground, background):
     return faults
 
 
+def rows_of(text: bytes):
+    return [text[i:i + 80] for i in range(0, len(text), 80)]
+
+
+def run_chart(guest, actions):
+    """Types each action's keys and waits until the console shows all of
+    its texts and none of its absent ones. The faults found."""
+    faults = []
+    for keys, present, absent in actions:
+        for key in keys:
+            guest.sendkey(key)
+        if present is None:
+            continue
+        deadline = time.monotonic() + STEP_GUARD_S
+        while True:
+            text = guest.screen_text()
+            if all(p in text for p in present) and not any(a in text for a in absent):
+                break
+            if time.monotonic() > deadline:
+                shown = "\n".join(r.decode("cp437") for r in rows_of(text))
+                faults.append(f"after {keys}: not {present} without {absent}; the console showed:\n{shown}")
+                return faults
+            time.sleep(0.5)
+    return faults
+
+
 def main():
     reason, tools = missing()
     if reason:
@@ -335,6 +436,10 @@ def main():
     try:
         guest.wait_for(b"VT-READY", BOOT_GUARD_S)
         for index, step in enumerate(STEPS):
+            if "chart" in step:
+                guest.wait_for(f"VT-STEP-{index}-STARTED".encode(), STEP_GUARD_S)
+                faults += [f"step {step['name']!r}: {f}" for f in run_chart(guest, step["chart"])]
+                guest.say("stop")
             said = guest.wait_for(f"VT-STEP-{index}-DONE".encode(), STEP_GUARD_S).decode(errors="replace")
             if "status=0" not in said:
                 faults.append(f"step {step['name']!r}: the commands ended with {said.strip()}")

@@ -74,6 +74,13 @@ Pen pen_at(const std::string& screen, const std::string& marker) {
   return pen;
 }
 
+// Characters in a UTF-8 line.
+size_t utf8_length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 std::string describe(const Pen& p) {
   return "fg " + std::to_string(p.fg) + " bg " + std::to_string(p.bg) + (p.bold ? " bold" : "");
 }
@@ -429,13 +436,33 @@ TEST_F(PigmentoInTerminal, SigpipeDoesNotEndTheChart) {
   EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(PigmentoInTerminal, ATooSmallTerminalIsRefusedAndNothingChanges) {
-  TmuxSession t(80, 24, script({"$P"}));
-  ASSERT_TRUE(wait_statuses(1)) << t.capture();
-  EXPECT_EQ(statuses(), std::vector<int>{1});
-  EXPECT_NE(t.capture().find("80 x 50"), std::string::npos) << t.capture();
-  expect_terminal_given_back(t);
-  EXPECT_FALSE(fs::exists(machine_path())) << "nothing saved";
+TEST_F(PigmentoInTerminal, ANarrowTerminalIsRefusedInLinesThatFitIt) {
+  for (const auto& [columns, rows] : {std::pair{60, 24}, std::pair{40, 30}, std::pair{100, 20}}) {
+    TmuxSession t(columns, rows, script({"$P"}));
+    ASSERT_TRUE(wait_statuses(1)) << t.capture();
+    EXPECT_EQ(statuses(), std::vector<int>{1});
+    // Joined where the terminal wrapped them: every line the refusal wrote
+    // fits, so none was. (The status is written after the run; tmux may
+    // read the refusal's end later.)
+    std::string joined;
+    EXPECT_TRUE(TmuxSession::wait_for([&] {
+      joined = t.tmux("capture-pane -p -J -t run");
+      return joined.find("--help)") != std::string::npos;
+    }, 20)) << joined;
+    std::string text;
+    for (size_t at = 0; at < joined.size();) {
+      const size_t end = std::min(joined.find('\n', at), joined.size());
+      const std::string line = joined.substr(at, end - at);
+      EXPECT_LE(utf8_length(line), size_t(columns)) << line;
+      text += line + " ";
+      at = end + 1;
+    }
+    for (const char* said : {"at least 80 x 24", "Make the window", "give parameters"})
+      EXPECT_NE(text.find(said), std::string::npos) << columns << " x " << rows << ": " << said << " in " << text;
+    expect_terminal_given_back(t);
+    EXPECT_FALSE(fs::exists(machine_path())) << "nothing saved";
+    fs::remove(dir + "/status");
+  }
 }
 
 TEST_F(PigmentoInTerminal, ADumbTerminalHasNoAnsiDriver) {

@@ -199,7 +199,12 @@ TEST(KeyDecoder, SgrMouseReportsGiveButtonsAndCells) {
   EXPECT_EQ(release[0].buttons, 2);
   EXPECT_EQ(release[1].buttons, 0);
   EXPECT_EQ(release[1].column, 10);
-  EXPECT_TRUE(decode(decoder, "\x1b[<64;10;5M").empty()) << "the wheel is no button of the PC's mouse";
+  const auto up = decode(decoder, "\x1b[<64;10;5M"), down = decode(decoder, "\x1b[<65;12;7M");
+  ASSERT_EQ(up.size(), 1u);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(up[0], (InputEvent{InputEvent::Kind::kWheel, {}, 4, 9, 0, -1})) << "the wheel: no button of the PC's mouse";
+  EXPECT_EQ(down[0], (InputEvent{InputEvent::Kind::kWheel, {}, 6, 11, 0, 1}));
+  EXPECT_TRUE(decode(decoder, "\x1b[<66;10;5M").empty()) << "the horizontal wheel: nothing";
   EXPECT_TRUE(decode(decoder, "\x1b[<1;10;5M\x1b[<1;10;5m").size() == 2u) << "middle: reported, no button";
 }
 

@@ -215,7 +215,10 @@ TEST_P(ChartAtASize, DrawsABoundedFrameAndAnswersSignals) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ChartAtASize,
                          ::testing::Values(SizeCase{65535, 65535, false}, SizeCase{65535, 65535, true},
                                            SizeCase{20000, 20000, true}, SizeCase{5000, 5000, false},
-                                           SizeCase{65535, 60, false}, SizeCase{100, 65535, true}),
+                                           SizeCase{65535, 60, false}, SizeCase{100, 65535, true},
+                                           // Too short for the screen: the view; too short for that:
+                                           // what to do. Bounded all the same.
+                                           SizeCase{65535, 24, false}, SizeCase{65535, 10, true}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) {
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows) +
                                   (info.param.terminate ? "Term" : "Esc");

@@ -224,7 +224,9 @@ TEST(Renderer, AScrollByStartAddressLetsTheTerminalMoveTheRows) {
     std::string update = render_frame(&before, after, ColourDepth::kTrueColour);
     vt.feed(update);
     expect_shows(vt, after, ColourDepth::kTrueColour, "after the scroll");
-    EXPECT_NE(update.find(rows > 0 ? "\x1b[" + std::to_string(rows) + "S" : "\x1b[" + std::to_string(-rows) + "T"),
+    // From the top: delete lines (up) or insert them (down), which the
+    // Linux console knows too (it has no SU or SD).
+    EXPECT_NE(update.find("\x1b[H\x1b[" + std::to_string(rows > 0 ? rows : -rows) + (rows > 0 ? "M" : "L")),
               std::string::npos)
         << "scrolled by " << rows;
     EXPECT_LT(update.size(), minimal_update_bytes(&before, after, ColourDepth::kTrueColour) / 4)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,14 +30,14 @@ class XtermSession {
     return std::count(found.begin(), found.end(), '\n') == 3;
   }
 
-  // An xterm of 100 x 60 cells running `command` under /bin/sh, with extra
-  // X resources ("name: value") and environment ("NAME=value") for xterm.
-  // `dir` holds the screen prints.
+  // An xterm of `geometry` cells (100 x 60 unless told) running `command`
+  // under /bin/sh, with extra X resources ("name: value") and environment
+  // ("NAME=value") for xterm. `dir` holds the screen prints.
   XtermSession(const std::string& dir, const std::string& command, const std::vector<std::string>& resources,
-               const std::vector<std::string>& environment)
+               const std::vector<std::string>& environment, const std::string& geometry = "100x60")
       : dir_(dir), server_("1280x1024x24"), display_(server_.name()) {
     if (display_.empty()) return;
-    std::vector<std::string> args = {"xterm", "-geometry", "100x60"};
+    std::vector<std::string> args = {"xterm", "-geometry", geometry};
     std::vector<std::string> all = resources;
     // Ctrl-F12 writes the visible screen to a file, without reaching the program.
     all.push_back("XTerm*printFileImmediate: " + dir + "/screen");
@@ -69,6 +70,27 @@ class XtermSession {
 
   // Keys by their X names, as xdotool takes them: "alt+p", "Escape", "s".
   void keys(const std::string& names) const { xdo("key --clearmodifiers " + names); }
+
+  // A mouse button pressed and released over the text cell (0-based) of a
+  // window of `columns` x `rows` cells: 1 left, 4 and 5 the wheel.
+  void click(int button, int column, int row, int columns, int rows) const {
+    const std::string geometry = xdo("getwindowgeometry " + window_);
+    int width = 0, height = 0;
+    const size_t at = geometry.find("Geometry: ");
+    if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+    // The cells fill the window but for xterm's inner border (2 pixels).
+    const int x = 2 + (width - 4) * column / columns + (width - 4) / columns / 2;
+    const int y = 2 + (height - 4) * row / rows + (height - 4) / rows / 2;
+    xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
+        std::to_string(button));
+  }
+  // The window's title, as the window manager would show it.
+  std::string title() const { return trim(xdo("getwindowname " + window_)); }
+
+  // A picture of the X screen, as PNG, into `path` (for looking at).
+  void picture(const std::string& path) const {
+    run_command("DISPLAY=" + display_ + " xwd -root -silent | convert xwd:- " + path + " 2>/dev/null");
+  }
 
   // The text xterm shows now (its print-immediate file).
   std::string screen() const {

@@ -91,10 +91,31 @@ std::string cursor_style(CursorStyle style) {
   return s;
 }
 
+std::string resize_text_area(int rows, int columns) {
+  std::string s(kCsi);
+  s += "8;";
+  append_number(s, rows);
+  s += ';';
+  append_number(s, columns);
+  s += 't';
+  return s;
+}
+
+std::string osc_set_title(std::string_view text) {
+  std::string s(kOsc);
+  s += "2;";
+  for (const char c : text)
+    if (c >= ' ' && c <= '~') s.push_back(c);  // nothing that could end the string early
+  s += kSt;
+  return s;
+}
+
 void append_scroll(std::string& out, int rows) {
   out += kCsi;
+  out += 'H';
+  out += kCsi;
   append_number(out, rows > 0 ? rows : -rows);
-  out.push_back(rows > 0 ? 'S' : 'T');
+  out.push_back(rows > 0 ? 'M' : 'L');
 }
 
 void append_cursor_to(std::string& out, int row, int column) {

@@ -50,7 +50,21 @@ enum class CursorStyle : int {
 };
 std::string cursor_style(CursorStyle style);
 
-// SU (positive: the screen's rows move up) or SD (negative), by |rows|.
+// xterm's window operation 8: the text area resized to rows x columns
+// (CSI 8 ; rows ; columns t). Terminals that do not allow it ignore it.
+std::string resize_text_area(int rows, int columns);
+
+// The window title (xterm family, tmux's pane title): OSC 2;text ST sets it;
+// xterm's title stack (window operations 22 and 23, CSI 22;0t and 23;0t)
+// keeps the one before and gives it back. Terminals without a stack ignore
+// those two. `text`: printable ASCII.
+std::string osc_set_title(std::string_view text);
+inline constexpr std::string_view kPushTitle = "\x1b[22;0t";
+inline constexpr std::string_view kPopTitle = "\x1b[23;0t";
+
+// The screen's rows moved up (positive) or down (negative) by |rows|: the
+// cursor home, then DL or IL of that many lines. Not SU/SD, which the
+// Linux console does not know.
 void append_scroll(std::string& out, int rows);
 
 // CUP, 1-based.

@@ -14,8 +14,8 @@ int ms_rounded_up(uint64_t us) { return int((us + 999) / 1000); }
 }  // namespace
 
 TerminalHost::TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder,
-                           ColourDepth depth)
-    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth) {}
+                           ColourDepth depth, bool has_title)
+    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth, has_title) {}
 
 void TerminalHost::InputWait::wait_us(uint64_t us) { host_.take_input(ms_rounded_up(us)); }
 
@@ -46,11 +46,13 @@ void TerminalHost::check_signals() {
 void TerminalHost::queue(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::kKey: input_.add_key(event.key); break;
+    case InputEvent::Kind::kWheel: presenter_.wheel(event.notches); break;
     case InputEvent::Kind::kModeReport:  // the answer to the session's request
       session_.mode_reported(event.mode, event.mode_state);
       decoder_.set_alt_sends_escape(session_.alt_sends_escape());
       break;
     case InputEvent::Kind::kMouse: {
+      if (!presenter_.shows_screen()) break;  // nothing of the screen is shown
       const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
       input_.add_pointer(column, row, event.buttons, pacer_.wall_us());
       break;
@@ -75,6 +77,14 @@ void TerminalHost::take_input(int timeout_ms) {
   check_signals();
 }
 
+void TerminalHost::input_taken() {
+  // The view learns of a key or click when the program gets it, with what
+  // the screen shows then (keys typed ahead are taken one by one): what
+  // changes from then on is the answer.
+  show();
+  presenter_.input_given();
+}
+
 void TerminalHost::show() {
   if (!pacer_.catching_up()) presenter_.show(machine_);
 }
@@ -86,14 +96,18 @@ void TerminalHost::time_advanced(emu::Machine& machine) {
 
 void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
   if (hook_passed_over(machine)) return;
-  pacer_.keyboard_empty(
-      machine, repeated, [this, &machine] { return input_.offer_key(machine); }, [this] { show(); });
+  const auto offer = [this, &machine] {
+    if (!input_.offer_key(machine)) return false;
+    input_taken();
+    return true;
+  };
+  pacer_.keyboard_empty(machine, repeated, offer, [this] { show(); });
 }
 
 void TerminalHost::pointer_read(emu::Machine& machine) {
   if (hook_passed_over(machine)) return;
   take_input(0);
-  input_.offer_pointer(machine, pacer_.wall_us());
+  if (input_.offer_pointer(machine, pacer_.wall_us())) input_taken();
 }
 
 void TerminalHost::vertical_retrace(emu::Machine& machine) {

@@ -22,8 +22,9 @@ namespace pigmento::terminal {
 class TerminalHost : public emu::MachineHost {
  public:
   // Runs `machine`, draws on `session`, reads keys through `decoder`; all
-  // three must outlive the host.
-  TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder, ColourDepth depth);
+  // three must outlive the host. has_title: as for the Presenter.
+  TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder, ColourDepth depth,
+               bool has_title);
 
   void keyboard_empty(emu::Machine& machine, bool repeated) override;
   void pointer_read(emu::Machine& machine) override;
@@ -53,6 +54,8 @@ class TerminalHost : public emu::MachineHost {
   // Waits up to timeout_ms for terminal input and decodes what comes.
   void take_input(int timeout_ms);
   void queue(const InputEvent& event);
+  // The program took a key or a click.
+  void input_taken();
   void show();
 
   emu::Machine& machine_;

@@ -125,12 +125,21 @@ int InputDecoder::on_mouse(TickitTerm*, int flags, void* info, void* self) {
   std::memcpy(&type, &mouse->type, sizeof type);
   // Terminals count cells from 1; a report of cell 0 is malformed.
   if (mouse->line < 0 || mouse->col < 0) return 1;
+  if (type == TICKIT_MOUSEEV_WHEEL) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kWheel;
+    e.line = mouse->line;
+    e.column = mouse->col;
+    e.notches = mouse->button == TICKIT_MOUSEWHEEL_UP ? -1 : 1;
+    decoder->events_.push_back(e);
+    return 1;
+  }
   uint16_t button = driver_button(mouse->button);
   switch (type) {
     case TICKIT_MOUSEEV_PRESS: decoder->buttons_ |= button; break;
     case TICKIT_MOUSEEV_RELEASE: decoder->buttons_ &= uint16_t(~button); break;
     case TICKIT_MOUSEEV_DRAG: break;
-    default: return 1;  // wheel and the rest: the PC's two-button mouse has none
+    default: return 1;  // the horizontal wheel and the rest: the PC's two-button mouse has none
   }
   InputEvent e;
   e.kind = InputEvent::Kind::kMouse;

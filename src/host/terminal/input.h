@@ -16,12 +16,15 @@ typedef struct TickitTerm TickitTerm;
 namespace pigmento::terminal {
 
 struct InputEvent {
-  enum class Kind { kKey, kMouse, kModeReport } kind = Kind::kKey;
+  enum class Kind { kKey, kMouse, kWheel, kModeReport } kind = Kind::kKey;
   PcKey key;  // kKey
   // kMouse: the 0-based terminal cell and the mouse driver's buttons held
   // after the event (1 left, 2 right).
   int line = 0, column = 0;
   uint16_t buttons = 0;
+  // kWheel (at line, column): notches turned, negative away from the user
+  // (up). The PC's two-button mouse has no wheel; the view scrolls with it.
+  int notches = 0;
   // kModeReport: the terminal's answer to a DEC private mode request
   // (DECRPM, CSI ? mode ; state $ y).
   int mode = 0;

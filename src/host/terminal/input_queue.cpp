@@ -26,12 +26,13 @@ bool InputQueue::offer_key(emu::Machine& machine) {
   return true;
 }
 
-void InputQueue::offer_pointer(emu::Machine& machine, uint64_t now_us) {
+bool InputQueue::offer_pointer(emu::Machine& machine, uint64_t now_us) {
   while (pointer_.size() > 1 && now_us - pointer_.front().at_us > kStalePointerUs) pointer_.pop_front();
-  if (pointer_.empty()) return;
+  if (pointer_.empty()) return false;
   const PointerState p = pointer_.front();
   pointer_.pop_front();
   machine.set_pointer(p.x, p.y, p.buttons);
+  return p.buttons != 0;
 }
 
 }  // namespace pigmento::terminal

@@ -24,8 +24,9 @@ class InputQueue {
   // at wall time now_us. Each read sees the next change, so that a click
   // that came and went between two reads is still seen pressed once;
   // changes the program did not read for long (it was not looking at the
-  // mouse) are passed over, only the latest of them counts.
-  void offer_pointer(emu::Machine& machine, uint64_t now_us);
+  // mouse) are passed over, only the latest of them counts. Whether the
+  // change given holds a button: a click reached the program.
+  bool offer_pointer(emu::Machine& machine, uint64_t now_us);
 
  private:
   struct PointerState {

@@ -36,6 +36,8 @@ Options parse_options(int argc, char** argv) {
       o.version = true;
     } else if (std::strcmp(a, "--reapply") == 0) {
       o.reapply = true;
+    } else if (std::strcmp(a, "--grow") == 0) {
+      o.grow = true;
     } else if (std::strcmp(a, "--vga-colours") == 0) {
       o.vga_colours = true;
     } else if (std::strcmp(a, "--machine") == 0 || std::strncmp(a, "--machine=", 10) == 0) {
@@ -65,7 +67,7 @@ Options parse_options(int argc, char** argv) {
 std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
 std::string help_text() {
-  return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--] [PARAMETER...]
+  return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--grow] [--] [PARAMETER...]
        pigmento [--machine FILE] [--vga-colours] --reapply
        pigmento -h | --help | --version
        pigmento --headless ...   (scripted runs; see docs/headless.md)
@@ -73,9 +75,10 @@ std::string help_text() {
 Sets the colours of the PC text console that Pigmento runs on: an emulated
 VGA PC kept between runs, whose console is this terminal. Without
 parameters it opens the 80 x 50 colour chart (the terminal must be at least
-80 columns by 50 rows); with parameters it applies them and ends. At the end
-the terminal's 16 colours follow the adapter's palette registers and the
-shell goes on in the colours chosen.
+80 columns by 24 rows; fewer than 50 show a view that follows the field and
+scrolls with the mouse wheel); with parameters it applies them and ends. At
+the end the terminal's 16 colours follow the adapter's palette registers and
+the shell goes on in the colours chosen.
 
 Host options:
   --machine FILE  the PC to start from and save back to (default:
@@ -89,6 +92,9 @@ Host options:
                   the BIOS's colours too, not your theme's; kept for this
                   terminal in later runs until a T reset (pigmento TT) gives
                   the theme back
+  --grow          for the colour chart, ask a terminal of fewer than 80 x 50
+                  to grow to it (xterm's window operations, where allowed:
+                  XTerm*allowWindowOps), and give its size back at the end
   -h, --help      this text
   --version       the version
   --              ends the host options
@@ -121,8 +127,9 @@ Keys in the colour chart: arrows, Home, End select; Enter accepts, Ctrl-Home
 accepts with blink, Esc cancels; PgUp/PgDn border; Alt-P palette, Alt-R
 border, Alt-T reset, Alt-S save, Alt-B blink; the mouse selects too.
 Ctrl-\ is Ctrl-Break. Each Alt command is also a click on its key name in
-the help panel at the bottom of the chart: the way in where the terminal's
-menu takes the Alt key (xfce4-terminal's Alt-T opens its Terminal menu).
+the help panel at the bottom of the chart (in fewer than 50 rows the mouse
+wheel scrolls to it): the way in where the terminal's menu takes the Alt
+key (xfce4-terminal's Alt-T opens its Terminal menu).
 terminal.md says how to free Alt in xterm, urxvt, xfce4-terminal, GNOME
 Terminal and VTE, kitty, alacritty, konsole and tmux.
 

@@ -7,40 +7,102 @@
 
 namespace pigmento::terminal {
 
-Presenter::Presenter(TerminalSession& session, ColourDepth depth) : session_(session), depth_(depth) {
+Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title)
+    : session_(session), depth_(depth), has_title_(has_title) {
   session.size(&columns_, &rows_);
 }
 
 void Presenter::resized() {
   session_.size(&columns_, &rows_);
   have_shown_ = false;
+  have_view_ = false;
+}
+
+void Presenter::show_title(const std::string& title) {
+  if (!has_title_) return;
+  if (title.empty()) {
+    session_.title_back();  // nothing where the terminal has its own
+  } else if (title != shown_title_ || !session_.showing_title()) {
+    // Also again after a stop, whose give-back took the title back.
+    session_.show_title(title);
+  }
+  shown_title_ = title;
 }
 
 std::pair<int, int> Presenter::cell_under(const emu::Machine& machine, int column, int line) const {
   const int screen_rows = machine.adapter().rows;
-  const Placement at = place_screen(screen_rows, columns_, rows_);
-  return {std::clamp(column - at.left, 0, kScreenColumns - 1), std::clamp(line - at.top, 0, screen_rows - 1)};
+  const Placement at = place_screen(screen_rows, columns_, std::max(rows_, screen_rows));
+  return {std::clamp(column - at.left, 0, kScreenColumns - 1),
+          std::clamp(view_.picture_row(line) - at.top, 0, screen_rows - 1)};
+}
+
+namespace {
+
+// What the monitor shows that tells the view where the user works: the
+// screen's cells, and the cursor where the CRT controller draws it.
+FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs) {
+  FocusPicture p;
+  p.cells = inputs.cells.data();
+  p.rows = int(inputs.cells.size() / (kScreenColumns * 2));
+  p.display_at_top = source.start_address == 0 && front::whole_row_shift(source) == 0;
+  const front::MonitorCursor cursor = front::monitor_cursor(source);
+  if (!front::blanked(source) && cursor.shown) p.cursor_row = cursor.row;
+  return p;
+}
+
+}  // namespace
+
+void Presenter::show_size_notice() {
+  show_title("");
+  Frame notice = size_notice_frame(columns_, rows_);
+  if (have_view_ && notice.width == view_shown_.width && notice.cells == view_shown_.cells) return;
+  const std::string bytes = render_frame(have_view_ ? &view_shown_ : nullptr, notice, depth_);
+  session_.write_all(bytes);
+  screen_bytes_ += bytes.size();
+  ++frames_sent_;
+  view_shown_ = std::move(notice);
+  have_view_ = true;
 }
 
 void Presenter::show(const emu::Machine& machine) {
   if (!session_.taken()) return;  // not while waiting for the foreground
+  if (!shows_screen()) {
+    show_size_notice();
+    return;
+  }
   const front::MonitorSource source = front::monitor_source(machine);
   const bool blink_visible = emu::blink_visible(machine.frames());
+  // The whole picture: the screen in its border, as a terminal of at least
+  // the screen's height shows it.
+  const int picture_rows = std::max(rows_, source.rows);
+  const ViewSize size{columns_, rows_, picture_rows, place_screen(source.rows, columns_, picture_rows).top};
+  if (size != view_size_) {
+    view_size_ = size;
+    view_.resize(columns_, rows_, picture_rows, size.screen_top, source.rows);
+    have_shown_ = false;
+    have_view_ = false;
+  }
   ScreenInputs& inputs = next_from_;
-  take_screen_inputs(source, columns_, rows_, blink_visible, inputs);
-  if (have_shown_ && inputs == shown_from_) return;
+  take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
+  const bool same_picture = have_shown_ && inputs == shown_from_;
+  if (!same_picture) view_.show(focus_picture(source, inputs));
+  const ViewLayout layout = view_.layout();
+  show_title(layout.title);
+  if (same_picture && layout == shown_layout_) return;
   // Only the cells that changed are built again, and only their rows
   // compared; a change of the palette, the border, the display start or the
   // size builds the whole frame.
   Frame& frame = next_frame_;
-  std::string bytes;
-  if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
+  bool rows_known = false;
+  if (same_picture) {
+    // Only the view moved.
+  } else if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
     // The spare buffer is the frame shown before the last one: it differs
     // from the shown one only in the cells the last change touched.
     if (!spare_in_step_) frame = shown_;
     for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
     update_frame(source, blink_visible, changed_, frame, &changed_rows_);
-    bytes = render_frame(shown_, frame, depth_, changed_rows_);
+    rows_known = true;
     // The terminal cells this change rewrote, for bringing the other buffer
     // up to date next time.
     last_changed_.clear();
@@ -53,18 +115,38 @@ void Presenter::show(const emu::Machine& machine) {
       }
     spare_in_step_ = true;
   } else {
-    frame = build_frame(source, columns_, rows_, blink_visible);
-    bytes = render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
+    frame = build_frame(source, columns_, picture_rows, blink_visible);
     last_changed_.clear();
     spare_in_step_ = false;
   }
-  std::swap(shown_from_, inputs);
+  std::string bytes;
+  if (layout.rows == picture_rows && layout.sign == ViewSign::kNone) {
+    // The whole picture fits: it is what the terminal shows.
+    bytes = rows_known ? render_frame(shown_, frame, depth_, changed_rows_)
+                       : render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
+  } else {
+    cut_view(same_picture ? shown_ : frame, layout, view_next_);
+    if (rows_known && have_view_ && layout == shown_layout_) {
+      // The same rows in view: only those that changed in the picture can differ.
+      view_rows_.assign(size_t(layout.rows), false);
+      for (int row = 0; row < layout.rows; ++row) view_rows_[size_t(row)] = changed_rows_[size_t(layout.top + row)];
+      bytes = render_frame(view_shown_, view_next_, depth_, view_rows_);
+    } else {
+      bytes = render_frame(have_view_ ? &view_shown_ : nullptr, view_next_, depth_);
+    }
+    std::swap(view_shown_, view_next_);
+    have_view_ = true;
+  }
+  shown_layout_ = layout;
   if (!bytes.empty()) {
     session_.write_all(bytes);
     screen_bytes_ += bytes.size();
     ++frames_sent_;
   }
-  std::swap(shown_, frame);
+  if (!same_picture) {
+    std::swap(shown_from_, inputs);
+    std::swap(shown_, frame);
+  }
   have_shown_ = true;
 }
 

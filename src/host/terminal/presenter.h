@@ -2,16 +2,20 @@
 // the monitor model (front/monitor.h) sent as its changes from the frame
 // shown. Nothing is built when nothing the frame comes from changed, and
 // otherwise only what changed, in a spare buffer kept in step with the shown
-// one (double buffering).
+// one (double buffering). The frames are the whole picture, as a terminal of
+// at least the screen's height shows it; a shorter terminal shows the view's
+// rows of it (view.h), and one too small for it says what to do.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host/terminal/frame.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/tty.h"
+#include "host/terminal/view.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::terminal {
@@ -19,16 +23,26 @@ namespace pigmento::terminal {
 class Presenter {
  public:
   // Draws on `session` (which must outlive it) at its size now.
-  Presenter(TerminalSession& session, ColourDepth depth);
+  // has_title: the terminal has a window title (the Linux console has
+  // none), where a view of 80 columns says which rows it shows.
+  Presenter(TerminalSession& session, ColourDepth depth, bool has_title);
 
   // Brings the terminal up to date with what the monitor shows now.
   void show(const emu::Machine& machine);
   // The terminal's size changed: the next show draws the whole frame.
   void resized();
 
+  // Whether the terminal is large enough to show the screen (else it shows
+  // what to do).
+  bool shows_screen() const { return view_fits(columns_, rows_); }
   // The emulated text cell (column, row), 0-based, under the terminal cell
-  // (column, line); outside the screen, the nearest cell on it.
+  // (column, line) in the view; outside the screen, the nearest cell on it.
   std::pair<int, int> cell_under(const emu::Machine& machine, int column, int line) const;
+  // The program got a key or a click: the view follows again, and what the
+  // screen shows from now on answers it.
+  void input_given() { view_.input_given(); }
+  // Notches of the mouse wheel (negative: up) scroll the view.
+  void wheel(int notches) { view_.wheel(notches); }
 
   // Bytes sent to the terminal for the screen, and frames sent.
   uint64_t screen_bytes() const { return screen_bytes_; }
@@ -37,6 +51,7 @@ class Presenter {
  private:
   TerminalSession& session_;
   ColourDepth depth_;
+  bool has_title_;
   int columns_ = 80, rows_ = 50;
 
   Frame shown_, next_frame_;
@@ -50,6 +65,21 @@ class Presenter {
   // buffer differs from the shown one, when it is in step otherwise.
   std::vector<int> last_changed_;
   bool spare_in_step_ = false;
+
+  // The view of the picture, and the terminal frames it cut.
+  void show_size_notice();
+  View view_;
+  ViewLayout shown_layout_;
+  struct ViewSize {
+    int columns = 0, rows = 0, picture_rows = 0, screen_top = 0;
+    friend bool operator==(const ViewSize&, const ViewSize&) = default;
+  } view_size_;
+  Frame view_shown_, view_next_;
+  std::vector<bool> view_rows_;
+  bool have_view_ = false;
+  // The title shown, empty: the terminal's own.
+  void show_title(const std::string& title);
+  std::string shown_title_;
 
   uint64_t screen_bytes_ = 0, frames_sent_ = 0;
 };

@@ -29,18 +29,43 @@
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/tty.h"
+#include "host/terminal/view.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::terminal {
 
 namespace {
 
-constexpr int kChartColumns = 80, kChartRows = 50;
 constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
 void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
+
+constexpr int kChartRows = 50;
+// How long a terminal asked to grow has to do it; one that does not allow
+// it never answers, so this is also what --grow costs there.
+constexpr int kGrowWaitMs = 2000, kGrowPollMs = 20;
+
+// --grow: asks the terminal for 80 x 50 (at least its own width) and waits
+// for the new size. The size before, where it changed; none where the
+// terminal did not need to or would not grow.
+std::optional<std::pair<int, int>> grow_terminal(const TerminalSession& session) {
+  int columns = 0, rows = 0;
+  session.size(&columns, &rows);
+  if (columns >= kScreenColumns && rows >= kChartRows) return std::nullopt;
+  const int want_columns = std::max(columns, kScreenColumns), want_rows = std::max(rows, kChartRows);
+  session.write_all(resize_text_area(want_rows, want_columns));
+  int c = columns, r = rows;
+  for (int waited = 0; waited < kGrowWaitMs && (c < want_columns || r < want_rows); waited += kGrowPollMs) {
+    const timespec pause{0, kGrowPollMs * 1000000L};
+    nanosleep(&pause, nullptr);
+    session.size(&c, &r);
+  }
+  // It may have grown part of the way.
+  if (c == columns && r == rows) return std::nullopt;
+  return std::pair{columns, rows};
+}
 
 const char* term_name() {
   const char* term = std::getenv("TERM");
@@ -151,6 +176,7 @@ struct Setting {
   bool interactive = false;  // no parameters: the colour chart
   bool stdout_tty = false, stdin_tty = false, stderr_tty = false;
   bool dumb = false;  // a terminal with no cursor addressing (no ANSI driver)
+  bool grow = false;  // --grow: ask the terminal for 80 x 50 for the chart
 };
 
 // What the emulated PC held before the run, for telling what the run changed.
@@ -179,8 +205,9 @@ std::optional<int> answer_at_once(const Options& options) {
   return std::nullopt;
 }
 
-// The colour chart needs a real terminal of 80 x 50 at least; refused
-// before anything is touched. The status of the refusal, or none.
+// The colour chart needs a real terminal of 80 x 24 at least (one shorter
+// than the screen shows a view of it); refused before anything is touched.
+// The status of the refusal, or none.
 std::optional<int> refuse_the_chart_here(const Setting& setting) {
   if (!setting.stdin_tty || !setting.stdout_tty) {
     say("pigmento: the colour chart needs a terminal (standard input and output); "
@@ -194,9 +221,11 @@ std::optional<int> refuse_the_chart_here(const Setting& setting) {
   TerminalSession probe(STDIN_FILENO, STDOUT_FILENO);
   int columns = 0, rows = 0;
   probe.size(&columns, &rows);
-  if (columns < kChartColumns || rows < kChartRows) {
-    say("pigmento: the colour chart needs a terminal of at least 80 x 50; this one is " + std::to_string(columns) +
-        " x " + std::to_string(rows));
+  if (!view_fits(columns, rows)) {
+    // In lines that fit this terminal, since it is narrow.
+    const std::string text = too_small_text(columns, rows, "pigmento: ") +
+                             ", or give parameters to run without the chart (see pigmento --help)";
+    for (const std::string& line : wrap_text(text, columns > 0 ? columns : kViewMinColumns)) say(line);
     return kStatusNoTerminal;
   }
   return std::nullopt;
@@ -252,9 +281,16 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
   }
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   InputDecoder decoder(term_name());
-  TerminalHost host(machine, session, decoder, colour_depth());
   session.take();
+  // Asked once the run has the terminal: from the foreground, like every
+  // other write to it. The host reads the size it then has.
+  const std::optional<std::pair<int, int>> size_before =
+      setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
+  // The Linux console has no window title (and would show the sequence).
+  const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
+  TerminalHost host(machine, session, decoder, colour_depth(), has_title);
   Ran ran{front::run_program(machine, host), host.output()};
+  if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
   session.give_back();
   return ran;
 }
@@ -362,6 +398,7 @@ int run_terminal(int argc, char** argv) {
   setting.stdin_tty = isatty(STDIN_FILENO) == 1;
   setting.stderr_tty = isatty(STDERR_FILENO) == 1;
   setting.dumb = dumb_terminal();
+  setting.grow = options.grow;
   if (setting.interactive)
     if (const std::optional<int> status = refuse_the_chart_here(setting)) return *status;
 

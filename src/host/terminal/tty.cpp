@@ -224,7 +224,7 @@ std::string take_sequence(bool ask) {
          (ask ? request_mode(DecMode::kMetaSendsEscape) : std::string()) + set_mode(DecMode::kMetaSendsEscape);
 }
 
-std::string give_back_sequence(std::optional<ModeState> meta_escape_found) {
+std::string give_back_sequence(std::optional<ModeState> meta_escape_found, bool title_pushed) {
   // Mode 1036 goes back off where it was off, and where the terminal never
   // said: off is every terminal's default. Set, fixed or unknown to the
   // terminal, it is left alone.
@@ -232,7 +232,7 @@ std::string give_back_sequence(std::optional<ModeState> meta_escape_found) {
   return reset_mode(DecMode::kSynchronizedOutput) + reset_mode(DecMode::kMouseSgr) +
          reset_mode(DecMode::kMouseButtons) + (meta_off ? reset_mode(DecMode::kMetaSendsEscape) : std::string()) +
          std::string(kSgrReset) + cursor_style(CursorStyle::kDefault) + set_mode(DecMode::kCursorVisible) +
-         reset_mode(DecMode::kAlternateScreen);
+         reset_mode(DecMode::kAlternateScreen) + (title_pushed ? std::string(kPopTitle) : std::string());
 }
 
 TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
@@ -269,7 +269,8 @@ bool TerminalSession::enter(bool ask) {
 void TerminalSession::take() {
   if (taken_) return;
   meta_escape_found_.reset();  // asked again below
-  arm_crash_bytes(give_back_sequence(meta_escape_found_));
+  title_pushed_ = false;
+  arm_crash_bytes(give_back_sequence(meta_escape_found_, title_pushed_));
   g_crash_termios = saved_;
   g_crash_in_fd = in_fd_;
   register_sanitizer_death();
@@ -281,7 +282,7 @@ void TerminalSession::give_back() {
   if (!taken_) return;
   {
     const HoldTtou hold;
-    write_all(give_back_sequence(meta_escape_found_));
+    write_all(give_back_sequence(meta_escape_found_, title_pushed_));
     // In the background the modes are the foreground job's (the shell set
     // its own when this run stopped): only the screen is given back.
     if (have_saved_ && !in_background(in_fd_)) set_modes(in_fd_, saved_);
@@ -289,6 +290,7 @@ void TerminalSession::give_back() {
   g_crash_fd = -1;
   remove_handlers();
   taken_ = false;
+  title_pushed_ = false;
 }
 
 void TerminalSession::suspend_process() {
@@ -315,7 +317,24 @@ void TerminalSession::take_again() {
 void TerminalSession::mode_reported(int mode, ModeState state) {
   if (mode != int(DecMode::kMetaSendsEscape) || !taken_ || meta_escape_found_) return;
   meta_escape_found_ = state;
-  arm_crash_bytes(give_back_sequence(meta_escape_found_));
+  arm_crash_bytes(give_back_sequence(meta_escape_found_, title_pushed_));
+}
+
+void TerminalSession::show_title(std::string_view text) {
+  if (!taken_) return;
+  if (!title_pushed_) {
+    write_all(kPushTitle);
+    title_pushed_ = true;
+    arm_crash_bytes(give_back_sequence(meta_escape_found_, title_pushed_));
+  }
+  write_all(osc_set_title(text));
+}
+
+void TerminalSession::title_back() {
+  if (!taken_ || !title_pushed_) return;
+  write_all(kPopTitle);
+  title_pushed_ = false;
+  arm_crash_bytes(give_back_sequence(meta_escape_found_, title_pushed_));
 }
 
 bool TerminalSession::alt_sends_escape() const {

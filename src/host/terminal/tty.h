@@ -64,6 +64,15 @@ class TerminalSession {
   // it has the mode, which take() sets.
   bool alt_sends_escape() const;
 
+  // The window title, while the terminal is taken. The terminal's own goes
+  // on its title stack first (once a take), and comes back with the
+  // terminal, also from the crash handler.
+  void show_title(std::string_view text);
+  // The terminal's own title back, where this take set one.
+  void title_back();
+  // Whether the title is this take's.
+  bool showing_title() const { return title_pushed_; }
+
   // The terminal's size now.
   void size(int* columns, int* rows) const;
 
@@ -94,6 +103,7 @@ class TerminalSession {
   bool taken_ = false;
   // How the terminal had Alt before take(), from its answer; none yet.
   std::optional<ModeState> meta_escape_found_;
+  bool title_pushed_ = false;  // the terminal's own title is on its stack
 };
 
 // Asks the terminal on `out_fd` about itself: writes `questions` and reads
@@ -107,9 +117,10 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
 
 // The sequences that take and give back the screen (also written by the
 // crash handler, so fixed in advance). meta_escape_found: the answer to
-// take's request for mode 1036, if one came. `ask`: with that request (not
-// when taking again: the first answer says how the user had it).
+// take's request for mode 1036, if one came; title_pushed: the terminal's
+// title was put on its stack. `ask`: with that request (not when taking
+// again: the first answer says how the user had it).
 std::string take_sequence(bool ask = true);
-std::string give_back_sequence(std::optional<ModeState> meta_escape_found);
+std::string give_back_sequence(std::optional<ModeState> meta_escape_found, bool title_pushed);
 
 }  // namespace pigmento::terminal

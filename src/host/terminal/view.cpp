@@ -1,0 +1,232 @@
+#include "host/terminal/view.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace pigmento::terminal {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr uint8_t kHighlightBit = 0x80;  // attribute bit 7: blink, or bright background
+
+}  // namespace
+
+RowSpan focus_of(const FocusPicture& picture) {
+  if (!picture.display_at_top || picture.cells == nullptr) return {};
+  if (picture.cursor_row >= 0 && picture.cursor_row < picture.rows) return {picture.cursor_row, picture.cursor_row};
+  RowSpan marked;
+  for (int row = 0; row < picture.rows; ++row) {
+    const uint8_t* cell = picture.cells + size_t(row) * kColumns * 2;
+    for (int column = 0; column < kColumns; ++column)
+      if ((cell[column * 2 + 1] & kHighlightBit) != 0) {
+        if (marked.empty()) marked.first = row;
+        marked.last = row;
+        break;
+      }
+  }
+  return marked;
+}
+
+void View::resize(int terminal_columns, int terminal_rows, int picture_rows, int screen_top, int screen_rows) {
+  columns_ = terminal_columns;
+  rows_ = std::max(1, terminal_rows);
+  picture_rows_ = std::max(picture_rows, rows_);
+  screen_top_ = screen_top;
+  screen_rows_ = screen_rows;
+  top_ = std::clamp(top_, 0, max_top());
+  follow_again_ = true;
+}
+
+int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_); }
+
+void View::input_given() {
+  follow_again_ = true;
+  std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
+  field_row_ = cursor_row_;
+}
+
+bool View::changed(int row) const {
+  return row >= 0 && row < int(changed_since_input_.size()) && changed_since_input_[size_t(row)];
+}
+
+RowSpan View::field_answer() const {
+  if (field_row_ < 0) return {};
+  for (int row = 0; row <= field_row_; ++row)
+    if (changed(row)) return {};
+  int latest = -1;
+  for (int row = 0; row < int(changed_since_input_.size()); ++row)
+    if (changed(row) && (latest < 0 || changed_in_[size_t(row)] >= changed_in_[size_t(latest)])) latest = row;
+  if (latest < 0) return {field_row_, field_row_};
+  RowSpan run{latest, latest};
+  while (changed(run.first - 1)) --run.first;
+  while (changed(run.last + 1)) ++run.last;
+  return run;
+}
+
+bool View::show(const FocusPicture& picture) {
+  const int before = top_;
+  const size_t size = size_t(picture.rows) * kColumns * 2;
+  ++pictures_;
+  if (picture.cells == nullptr || last_cells_.size() != size) {
+    changed_since_input_.assign(size_t(std::max(0, picture.rows)), true);
+    changed_in_.assign(size_t(std::max(0, picture.rows)), pictures_);
+  } else {
+    for (int row = 0; row < picture.rows; ++row) {
+      const size_t at = size_t(row) * kColumns * 2;
+      if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) {
+        changed_since_input_[size_t(row)] = true;
+        changed_in_[size_t(row)] = pictures_;
+      }
+    }
+  }
+  if (picture.cells != nullptr)
+    last_cells_.assign(picture.cells, picture.cells + size);
+  else
+    last_cells_.clear();
+
+  RowSpan focus = focus_of(picture);
+  if (picture.display_at_top && picture.cells != nullptr && picture.cursor_row < 0) {
+    const RowSpan answer = field_answer();
+    if (!answer.empty()) focus = answer;
+  }
+  cursor_row_ = picture.display_at_top ? picture.cursor_row : -1;
+  if (!focus.empty() && (focus != followed_ || follow_again_)) {
+    follow(focus);
+    followed_ = focus;
+    follow_again_ = false;
+  }
+  return top_ != before;
+}
+
+void View::follow(const RowSpan& focus) {
+  // The run of rows that changed together with the focus since the last
+  // input: the field's dialogue or notice. Where that is taller than the
+  // view, the focus alone; where that is too, its first rows.
+  int first = focus.first, last = focus.last;
+  while (changed(first - 1)) --first;
+  while (changed(last + 1)) ++last;
+  RowSpan core{first, last};
+  if (core.last - core.first + 1 > rows_) core = focus;
+  if (core.last - core.first + 1 > rows_) core.last = core.first + rows_ - 1;
+  core.first += screen_top_;
+  core.last += screen_top_;
+  // The least move that shows the core, with as much context around it as
+  // the view has room for.
+  if (core.first - kContextRows < top_) top_ = std::max(core.first - kContextRows, core.last - rows_ + 1);
+  if (core.last + kContextRows >= top_ + rows_) top_ = std::min(core.last + kContextRows - rows_ + 1, core.first);
+  top_ = std::clamp(top_, 0, max_top());
+}
+
+bool View::wheel(int notches) {
+  const int top = top_;
+  top_ = std::clamp(top_ + notches * kWheelRows, 0, max_top());
+  return top_ != top;
+}
+
+int View::terminal_row(int picture_row) const {
+  const int row = picture_row - top_;
+  return row >= 0 && row < rows_ ? row : -1;
+}
+
+ViewLayout View::layout() const {
+  ViewLayout l;
+  l.top = top_;
+  l.rows = std::min(rows_, picture_rows_);
+  l.picture_rows = picture_rows_;
+  if (picture_rows_ <= rows_) return l;
+  // The screen's rows in view, 1-based, for the title.
+  const int first = std::max(top_ - screen_top_, 0) + 1;
+  const int last = std::min(top_ + l.rows - screen_top_, screen_rows_);
+  if (columns_ > kColumns) {
+    l.sign = ViewSign::kMargin;
+    l.thumb.first = top_ * l.rows / picture_rows_;
+    l.thumb.last = std::max(l.thumb.first, ((top_ + l.rows) * l.rows + picture_rows_ - 1) / picture_rows_ - 1);
+    l.thumb.last = std::min(l.thumb.last, l.rows - 1);
+  } else {
+    l.sign = ViewSign::kTitle;
+    l.title = "pigmento: rows " + std::to_string(first) + "-" + std::to_string(last) + " of " +
+              std::to_string(screen_rows_);
+  }
+  return l;
+}
+
+bool view_fits(int terminal_columns, int terminal_rows) {
+  return terminal_columns >= kViewMinColumns && terminal_rows >= kViewMinRows;
+}
+
+std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead) {
+  std::string what = terminal_columns < kViewMinColumns && terminal_rows < kViewMinRows ? "wider and taller"
+                     : terminal_columns < kViewMinColumns                             ? "wider"
+                                                                                      : "taller";
+  return lead + "the colour chart needs a terminal of at least " + std::to_string(kViewMinColumns) + " x " +
+         std::to_string(kViewMinRows) + "; this one is " + std::to_string(terminal_columns) + " x " +
+         std::to_string(terminal_rows) + ". Make the window " + what + " (or the font smaller)";
+}
+
+std::vector<std::string> wrap_text(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  width = std::max(width, 1);
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (int(word.size()) > width) {  // a word longer than a line
+      if (!line.empty()) lines.push_back(std::move(line)), line.clear();
+      lines.push_back(word.substr(0, size_t(width)));
+      word.erase(0, size_t(width));
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && int(line.size() + 1 + word.size()) > width) lines.push_back(std::move(line)), line.clear();
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+Frame size_notice_frame(int terminal_columns, int terminal_rows) {
+  // Bounded as every frame is: a terminal that reports a huge width (and
+  // too few rows) gets the text in the middle of it.
+  Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
+  const Rgb grey{0xAA, 0xAA, 0xAA}, black{};
+  for (Cell& cell : frame.cells) cell = {U' ', grey, black};
+  const std::string text =
+      too_small_text(terminal_columns, terminal_rows, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
+  const std::vector<std::string> lines = wrap_text(text, frame.width);
+  for (int row = 0; row < int(lines.size()) && row < frame.height; ++row)
+    for (int column = 0; column < int(lines[size_t(row)].size()) && column < frame.width; ++column)
+      frame.at(row, column).glyph = char32_t(static_cast<unsigned char>(lines[size_t(row)][size_t(column)]));
+  return frame;
+}
+
+void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out) {
+  out.width = picture.width;
+  out.height = layout.rows;
+  out.cells.assign(picture.cells.begin() + std::ptrdiff_t(layout.top) * picture.width,
+                   picture.cells.begin() + std::ptrdiff_t(layout.top + layout.rows) * picture.width);
+  out.cursor = picture.cursor;
+  // A frame bounded in a very wide terminal keeps its place in it; the
+  // view's rows start at the terminal's top.
+  out.top = 0;
+  out.left = picture.left;
+  out.outside = picture.outside;
+  const int cursor_row = picture.cursor.row - layout.top;
+  if (cursor_row < 0 || cursor_row >= layout.rows) out.cursor = CursorState{};
+  else out.cursor.row = cursor_row;
+  if (out.width <= 0) return;
+  if (layout.sign == ViewSign::kMargin) {
+    // The margin is in the border colour; the bar in black or white, which
+    // ever stands out from it.
+    for (int row = 0; row < layout.rows; ++row) {
+      Cell& cell = out.at(row, out.width - 1);
+      const int light = cell.bg.r * 3 + cell.bg.g * 6 + cell.bg.b;
+      cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+      cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
+    }
+  }
+}
+
+}  // namespace pigmento::terminal

@@ -1,0 +1,141 @@
+// The view: how the emulated monitor's picture fits a terminal shorter than
+// it. The host builds the whole picture (the 80 x 50 screen and its border)
+// as for a tall terminal; a terminal with fewer rows shows a window of it
+// that follows what the user works on, scrolls with the mouse wheel, and
+// maps the pointer back to the picture's cells. Where everything fits, the
+// view shows the whole picture and changes nothing.
+//
+// What the user works on is read from what the PC shows, never from the
+// program (docs/terminal.md, "A terminal shorter than the screen"):
+//   0. while the display does not start at the top of text memory (a smooth
+//      scroll moves the picture), nothing: the view stays;
+//   1. the hardware cursor, where it is shown: an input field has it;
+//   2. else, where the user's last key or click went to a field (the cursor
+//      was shown) and no row from the top down to the field's has changed
+//      since, the field's answer, which is written below it: the rows that
+//      changed since, around the one that changed last (a notice such as
+//      the save's "Storing Settings in ..."), or the field's row. A change
+//      at or above the field is the screen drawn again;
+//   3. else the cells whose attribute has bit 7 set, blinking (or on a
+//      bright background): the way a text screen marks its selection;
+//   4. else nothing new: the view stays where it is.
+// Around that row the view keeps, where it fits, the rows that changed
+// together with it since the user's last key or click (the dialogue or
+// notice the field sits in), and two rows of context on each side.
+//
+// Pure: no terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/terminal/frame.h"
+
+namespace pigmento::terminal {
+
+// Rows of the picture, 0-based, first..last; empty when first < 0.
+struct RowSpan {
+  int first = -1, last = -1;
+  bool empty() const { return first < 0; }
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
+// What the PC shows that tells where the user works.
+struct FocusPicture {
+  const uint8_t* cells = nullptr;  // characters and attributes, 80 a row, from the display start
+  int rows = 0;                    // screen rows in `cells`
+  int cursor_row = -1;             // the hardware cursor's screen row where it is shown; -1: none
+  bool display_at_top = true;      // the CRTC display start is 0
+};
+
+// The rows the user works on by rules 0, 1 and 3 above (rule 2 needs the
+// pictures before, which View keeps).
+RowSpan focus_of(const FocusPicture& picture);
+
+// Where the sign of the view's place is: never on a cell of the screen.
+enum class ViewSign {
+  kNone,    // everything is shown
+  kMargin,  // a scroll bar in the rightmost column, which is margin (the terminal is wider than 80)
+  kTitle,   // the terminal's title says which rows are shown (80 columns: no margin)
+};
+
+struct ViewLayout {
+  int top = 0;           // the picture's row on the terminal's first row
+  int rows = 0;          // terminal rows shown (the terminal's height, at most the picture's)
+  int picture_rows = 0;  // the picture's height
+  ViewSign sign = ViewSign::kNone;
+  // kMargin: the terminal rows of the scroll bar's thumb; kTitle: the
+  // title's text.
+  RowSpan thumb;
+  std::string title;
+  friend bool operator==(const ViewLayout&, const ViewLayout&) = default;
+};
+
+class View {
+ public:
+  // Rows one notch of the wheel scrolls.
+  static constexpr int kWheelRows = 3;
+  // Rows kept around the focus where they fit.
+  static constexpr int kContextRows = 2;
+
+  // The terminal's size and the picture's height (at least the terminal's;
+  // the screen sits in the picture from `screen_top` on, `screen_rows` high).
+  // A new size keeps the focus in view.
+  void resize(int terminal_columns, int terminal_rows, int picture_rows, int screen_top, int screen_rows);
+
+  // The user pressed a key or clicked: the next picture brings the focus
+  // back into view if the wheel took it away, and what changes from now on
+  // is the answer to it.
+  void input_given();
+  // A new picture of the screen. Returns whether the view moved.
+  bool show(const FocusPicture& picture);
+  // Wheel notches (negative: up). Returns whether the view moved.
+  bool wheel(int notches);
+  ViewLayout layout() const;
+  // The picture row a terminal row shows, and the terminal row of a picture
+  // row (-1: not shown).
+  int picture_row(int terminal_row) const { return top_ + terminal_row; }
+  int terminal_row(int picture_row) const;
+  int top() const { return top_; }
+
+ private:
+  void follow(const RowSpan& focus);
+  int max_top() const;
+  bool changed(int row) const;
+  // Rule 2: the field's answer, or none where it does not hold.
+  RowSpan field_answer() const;
+
+  int columns_ = 80, rows_ = 50, picture_rows_ = 50, screen_top_ = 0, screen_rows_ = 50;
+  int top_ = 0;
+  RowSpan followed_;         // the focus the view last went to (screen rows)
+  bool follow_again_ = false;
+  std::vector<uint8_t> last_cells_;
+  std::vector<bool> changed_since_input_;  // per screen row
+  std::vector<uint64_t> changed_in_;       // per screen row: the picture it last changed in
+  uint64_t pictures_ = 0;
+  // The last picture's cursor row (-1: hidden), and what it was when the
+  // user's last key or click came: the field's row.
+  int cursor_row_ = -1;
+  int field_row_ = -1;
+};
+
+// The least terminal the view works in: the screen's full width, and rows
+// enough for a field and what is around it.
+inline constexpr int kViewMinColumns = 80, kViewMinRows = 24;
+bool view_fits(int terminal_columns, int terminal_rows);
+// What to say where the terminal is smaller: the size needed, this one's,
+// what to do. `lead`: the line's start ("pigmento: " on standard error).
+std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead);
+// `text` in lines of at most `width` characters, broken at blanks (a word
+// longer than a line is cut).
+std::vector<std::string> wrap_text(const std::string& text, int width);
+// The frame shown while the terminal is too small: the text, wrapped to
+// its width, from its top left, light grey on black.
+Frame size_notice_frame(int terminal_columns, int terminal_rows);
+
+// The terminal's frame: the layout's rows of the picture's frame, the
+// cursor where it is in view, the scroll bar drawn in the margin. Into `out`, whose buffer is kept.
+void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out);
+
+}  // namespace pigmento::terminal
