@@ -128,6 +128,17 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/tty.cpp
 )
 
+# The web page's host (src/host/web), for the emscripten build. The key
+# names come from the headless script's table.
+set(PIGMENTO_WEB_FILES
+  host/headless/script.cpp
+  host/web/command_tail.cpp
+  host/web/main.cpp
+  host/web/monitor_raster.cpp
+  host/web/page.cpp
+  host/web/web_host.cpp
+)
+
 # Names relative to src/ as absolute paths.
 function(pigmento_source_paths out root)
   set(paths)

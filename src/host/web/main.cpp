@@ -1,0 +1,237 @@
+// The web page's program: waits for the page to ask for a run, runs the
+// program on an emulated PC made from the machine file the page keeps, and
+// tells the page how the run ended. The page's events reach the running
+// program through the exported functions below, called while it sleeps.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/startup/program.h"
+#include "front/keyboard.h"
+#include "host/headless/script.h"
+#include "host/web/command_tail.h"
+#include "host/web/page.h"
+#include "host/web/page_input.h"
+#include "host/web/web_host.h"
+#include "pc/emu/cp437.h"
+#include "pc/emu/machine_file.h"
+
+namespace pigmento::web {
+
+namespace {
+
+// The folder that is the emulated PC's drive (emscripten's file system in
+// memory); the page offers what lands here as downloads.
+constexpr const char* kDisk = "/disk";
+
+struct RunRequest {
+  bool command_line = false;
+  bool stepped = false;
+  std::string machine;  // machine file text; empty: a freshly booted PC
+  std::string parameters;
+  uint32_t time_hundredths = 0;
+};
+
+PageInput g_input;
+std::optional<RunRequest> g_request;
+WebHost* g_host = nullptr;
+emu::Machine* g_machine = nullptr;
+
+using Json = nlohmann::ordered_json;
+
+// Binds a machine to the seam for the length of a scope.
+class Binding {
+ public:
+  explicit Binding(emu::Machine& m) { emu::bind_machine(&m); }
+  ~Binding() { emu::bind_machine(nullptr); }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+};
+
+// Bytes (code page 437) as the report shows them: byte b as U+00bb.
+std::string latin1_as_utf8(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) emu::append_utf8(out, b);
+  return out;
+}
+
+void run(const RunRequest& request) {
+  Json summary;
+  emu::MachineConfig config;
+  std::string notice;
+  if (!request.machine.empty()) {
+    try {
+      config = emu::parse_machine_file(request.machine, "the kept machine");
+    } catch (const emu::MachineFileError& e) {
+      notice = std::string(e.what()) + "; a freshly booted PC is used";
+      config = {};
+    }
+  }
+  // This run's facts about the world around the PC: its drive is the page's
+  // folder, the clock says the browser's time of day.
+  config.disk = kDisk;
+  config.drive = 'C';
+  config.directory.clear();
+  config.read_only = false;
+  config.time_hundredths = request.time_hundredths;
+  config.stdout_mode = emu::MachineConfig::Stdout::Console;
+
+  std::string error;
+  const std::string tail = command_tail(request.parameters, &error);
+  if (!error.empty()) {
+    summary["end"] = "refused";
+    summary["message"] = error;
+    page_run_ended(summary.dump().c_str());
+    return;
+  }
+
+  emu::Machine machine(config);
+  machine.set_command_tail(tail);
+  WebHost host(request.command_line ? WebHost::Mode::CommandLine : WebHost::Mode::Chart,
+               request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input);
+  machine.set_host(&host);
+  g_host = &host;
+  g_machine = &machine;
+  std::string end = "exit";
+  int status = -1;
+  {
+    Binding binding(machine);
+    try {
+      app::program_main();
+      status = 0;  // fell off its end, as a DOS program would
+    } catch (const emu::ProgramEnded& ended) {
+      status = ended.status;
+    } catch (const emu::RunStopped& stopped) {
+      end = stopped.reason == emu::RunStopped::Reason::Waiting ? "waiting" : "stopped";
+    } catch (const std::exception& e) {
+      end = "failed";
+      summary["message"] = std::string("the emulated PC failed: ") + e.what();
+    }
+  }
+  machine.set_host(nullptr);
+  host.present(machine);
+  summary["end"] = end;
+  summary["exit_status"] = status >= 0 ? Json(status) : Json(nullptr);
+  if (!notice.empty()) summary["notice"] = notice;
+  if (host.waited_for_input()) summary["message"] = "the program waited for a key, which command-line mode does not give";
+  summary["stdout"] = latin1_as_utf8(host.stdout_bytes());
+  summary["time_ms"] = machine.now_us() / 1000;
+  if (end == "exit") {
+    // The PC as the run leaves it, screen and all: the page keeps it for
+    // the next run (and the next visit).
+    emu::MachineConfig next = machine.snapshot(emu::Machine::Text::Kept);
+    next.disk = ".";
+    summary["machine"] = emu::machine_file_json(next);
+  }
+  g_host = nullptr;
+  g_machine = nullptr;
+  g_input.clear();
+  page_run_ended(summary.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+}
+
+void wake_program() {
+  MAIN_THREAD_EM_ASM({
+    if (Module.pigmento.wake) Module.pigmento.wake();
+  });
+}
+
+}  // namespace
+
+}  // namespace pigmento::web
+
+using namespace pigmento::web;
+
+extern "C" {
+
+// A run of the program: the chart, or the command line with `parameters`
+// (UTF-8). A run in progress is stopped first.
+EMSCRIPTEN_KEEPALIVE void pigmento_run(int command_line, int stepped, const char* machine,
+                                       const char* parameters, int time_hundredths) {
+  g_request = RunRequest{command_line != 0, stepped != 0, machine, parameters, uint32_t(time_hundredths)};
+  if (g_host != nullptr) g_input.stop = true;
+  wake_program();
+}
+
+// A keystroke by its name in the headless script's words (a character, or
+// "Enter", "Alt-P", "Ctrl-Break"...); 0 when the PC has no such key.
+EMSCRIPTEN_KEEPALIVE int pigmento_key_name(const char* name) {
+  const std::string n = name;
+  if (n == "Ctrl-Break") {
+    g_input.keys.push_back({0, true});
+  } else {
+    std::optional<uint16_t> code = pigmento::headless::key_by_name(n);
+    if (n == "Ctrl-Enter") code = pigmento::front::typed_byte(10).code;
+    if (!code) return 0;
+    g_input.keys.push_back({*code, false});
+  }
+  wake_program();
+  return 1;
+}
+
+// The text rows the monitor shows (25 or 50), for placing the pointer.
+EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machine->adapter().rows : 50; }
+
+// The mouse, in driver units (8 to a text cell); buttons bit 0 left, bit 1 right.
+EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int x, int y, int buttons) {
+  g_input.pointer.push_back({uint16_t(x), uint16_t(y), uint16_t(buttons), page_now_us()});
+  wake_program();
+}
+
+// Stepped clock: keys are taken from virtual time `us` on.
+EMSCRIPTEN_KEEPALIVE void pigmento_open_gate(double us) {
+  if (g_host != nullptr) g_host->open_gate(uint64_t(us));
+  wake_program();
+}
+
+// What the running PC holds, for the page and its tests (JSON).
+EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
+  static std::string text;
+  Json s;
+  s["running"] = g_machine != nullptr;
+  if (g_machine != nullptr) {
+    const emu::Machine& m = *g_machine;
+    const emu::Machine::AdapterView a = m.adapter();
+    s["now_us"] = m.now_us();
+    s["frames"] = m.frames();
+    s["blocked"] = g_host->blocked();
+    s["keys_taken"] = g_host->keys_taken();
+    s["last_key_us"] = g_host->last_key_us();
+    s["rebased_us"] = g_host->rebased_us();
+    // The scan line of text memory the picture starts at: the intro's
+    // slide moves it one a frame.
+    s["scan_line"] = uint64_t(a.shown_start_address / 80) * uint64_t(a.char_height) + a.shown_preset_row_scan;
+    s["palette"] = std::vector<int>(a.palette, a.palette + 16);
+    s["border"] = a.border;
+    s["blink"] = a.blink;
+    s["rows"] = a.rows;
+    Json rows = Json::array();
+    for (int r = 0; r < a.rows; ++r) {
+      std::string line;
+      for (int c = 0; c < 80; ++c) {
+        const size_t at = (size_t(a.shown_start_address + r * 80 + c) * 2) % 32768;
+        emu::append_utf8(line, emu::cp437_unicode(m.text_memory()[at]));
+      }
+      rows.push_back(std::move(line));
+    }
+    s["screen"] = std::move(rows);
+  }
+  text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  mkdir(kDisk, 0755);
+  MAIN_THREAD_EM_ASM({ Module.pigmento.ready(); });
+  for (;;) {
+    while (!g_request) page_sleep(-1);
+    const RunRequest request = std::move(*g_request);
+    g_request.reset();
+    g_input.clear();
+    run(request);
+  }
+}

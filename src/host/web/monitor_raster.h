@@ -1,0 +1,53 @@
+// The web page's picture of the monitor: what the VGA shows, pixel for
+// pixel, in the same geometry and colours as the headless host's screenshot
+// (a 16-pixel overscan border round 640 x 400 of text), as RGBA for a
+// canvas. Only the cells that changed since the last picture are drawn
+// again, and the rectangle they cover is reported, so that the page copies
+// no more than that.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/emu/machine.h"
+
+namespace pigmento::web {
+
+inline constexpr int kBorderPixels = 16;
+inline constexpr int kTextWidth = 640;
+inline constexpr int kTextHeight = 400;
+inline constexpr int kPictureWidth = kTextWidth + 2 * kBorderPixels;
+inline constexpr int kPictureHeight = kTextHeight + 2 * kBorderPixels;
+
+struct DirtyRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+class MonitorRaster {
+ public:
+  MonitorRaster();
+  // Brings the picture up to date with what `machine` shows; blink_visible
+  // is the phase of the attribute's blink. Returns what changed.
+  DirtyRect update(const emu::Machine& machine, bool blink_visible);
+  // RGBA, kPictureWidth x kPictureHeight.
+  const uint8_t* pixels() const { return pixels_.data(); }
+
+ private:
+  struct Global {
+    bool blank = true;
+    uint32_t border = 0;
+    int char_height = 0, rows = 0, preset_row_scan = 0;
+    bool operator==(const Global&) const = default;
+  };
+  void fill(int x, int y, int width, int height, uint32_t rgba);
+  void draw_lines(const emu::Machine& machine, bool blink_visible);
+
+  std::vector<uint8_t> pixels_;
+  Global shown_;
+  bool have_shown_ = false;
+  // What each cell was drawn with: glyph byte, colours, cursor lines.
+  std::vector<uint64_t> cell_keys_;
+};
+
+}  // namespace pigmento::web

@@ -1,0 +1,239 @@
+// The page around the emulated PC (included in pigmento.js ahead of the
+// program): the canvas, the keyboard and the mouse, the machine kept in
+// localStorage, the command line, and the files on drive C: as downloads.
+// The program calls in through Module.pigmento (page.cpp).
+(function() {
+  'use strict';
+  var STORE_KEY = 'pigmento.machine';
+  var DISK = '/disk';
+  var WIDTH = 672, HEIGHT = 432, BORDER = 16;
+  var params = new URLSearchParams(location.search);
+  var stepped = params.get('clock') === 'stepped';
+
+  var P = Module.pigmento = {
+    wake: null,
+    firstDrawMs: null,
+    draws: 0,
+    lastRun: null,
+    running: false,
+  };
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', {alpha: false});
+  var statusLine = document.getElementById('status');
+  var output = document.getElementById('output');
+  var fileList = document.getElementById('files');
+  var stdoutBytes = [];
+
+  // ---- the picture ------------------------------------------------------
+  var dirty = null, framePointer = 0, frameRequested = false;
+  P.present = function(pointer, width, height, x, y, w, h) {
+    framePointer = pointer;
+    if (dirty === null) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
+    else {
+      dirty.x0 = Math.min(dirty.x0, x); dirty.y0 = Math.min(dirty.y0, y);
+      dirty.x1 = Math.max(dirty.x1, x + w); dirty.y1 = Math.max(dirty.y1, y + h);
+    }
+    if (!frameRequested) {
+      frameRequested = true;
+      requestAnimationFrame(draw);
+    }
+  };
+  function draw() {
+    frameRequested = false;
+    if (dirty === null) return;
+    // A view of the program's picture, made again each time: the memory
+    // may have grown since.
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, framePointer, WIDTH * HEIGHT * 4);
+    context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0,
+                         dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    dirty = null;
+    if (P.firstDrawMs === null) P.firstDrawMs = performance.now();
+    P.draws++;
+  }
+  // Whole steps only, so that every PC pixel is a square of screen pixels.
+  function fit() {
+    var scale = Math.max(1, Math.floor(Math.min((innerWidth - 24) / WIDTH, (innerHeight - 200) / HEIGHT)));
+    canvas.style.width = WIDTH * scale + 'px';
+    canvas.style.height = HEIGHT * scale + 'px';
+    P.scale = scale;
+  }
+  addEventListener('resize', fit);
+  fit();
+
+  // ---- calls into the program --------------------------------------------
+  // Straight calls of the exported functions: the program sleeps
+  // (Asyncify) while the page runs, and ccall would take these calls for
+  // part of that sleep.
+  function call(name) {
+    var args = Array.prototype.slice.call(arguments, 1), buffers = [];
+    try {
+      args = args.map(function(a) {
+        if (typeof a !== 'string') return a;
+        var size = lengthBytesUTF8(a) + 1, p = _malloc(size);
+        stringToUTF8(a, p, size);
+        buffers.push(p);
+        return p;
+      });
+      return Module['_' + name].apply(null, args);
+    } finally {
+      buffers.forEach(function(p) { _free(p); });
+    }
+  }
+
+  // ---- what the program holds ---------------------------------------------
+  P.state = function() { return JSON.parse(UTF8ToString(call('pigmento_state'))); };
+
+  // ---- the keyboard ---------------------------------------------------------
+  var NAMED = {
+    Enter: 'Enter', Escape: 'Esc', Tab: 'Tab', Backspace: 'Backspace', ' ': 'Space',
+    ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+    Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
+  };
+  // The key's name in the headless script's words; the program's side
+  // (pigmento_key_name) knows what each one gives on a PC.
+  function keyName(e) {
+    if (/^F([1-9]|1[0-2])$/.test(e.key)) return (e.shiftKey ? 'Shift-' : e.ctrlKey ? 'Ctrl-' : e.altKey ? 'Alt-' : '') + e.key;
+    if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel')) return 'Ctrl-Break';
+    var letter = /^Key([A-Z])$/.exec(e.code);
+    if (letter && e.altKey && !e.ctrlKey) return 'Alt-' + letter[1];
+    if (letter && e.ctrlKey && !e.altKey) return 'Ctrl-' + letter[1];
+    if (e.key === 'Tab' && e.shiftKey) return 'Shift-Tab';
+    var named = NAMED[e.key];
+    if (named) return (e.ctrlKey && !e.altKey ? 'Ctrl-' : '') + named;
+    if (!e.ctrlKey && !e.altKey && [...e.key].length === 1) return e.key;
+    return null;
+  }
+  canvas.addEventListener('keydown', function(e) {
+    var name = keyName(e);
+    if (name === null) return;
+    if (call('pigmento_key_name', name)) e.preventDefault();
+  });
+  // The page's own meaning of the keys the PC takes stays off while the
+  // canvas has the focus (Alt opens no menu, Tab stays, F5 reloads not).
+  canvas.addEventListener('keyup', function(e) { if (e.key === 'Alt' || e.key === 'F10') e.preventDefault(); });
+
+  // ---- the mouse --------------------------------------------------------------
+  var buttons = 0;
+  function pointerAt(e) {
+    var rect = canvas.getBoundingClientRect();
+    var x = (e.clientX - rect.left) * WIDTH / rect.width - BORDER;
+    var y = (e.clientY - rect.top) * HEIGHT / rect.height - BORDER;
+    var rows = call('pigmento_rows');
+    var column = Math.min(79, Math.max(0, Math.floor(x / 8)));
+    var row = Math.min(rows - 1, Math.max(0, Math.floor(y / (400 / rows))));
+    call('pigmento_pointer', column * 8, row * 8, buttons);
+  }
+  canvas.addEventListener('mousedown', function(e) {
+    canvas.focus();
+    buttons = e.buttons & 3;
+    pointerAt(e);
+    e.preventDefault();
+  });
+  canvas.addEventListener('mouseup', function(e) { buttons = e.buttons & 3; pointerAt(e); });
+  canvas.addEventListener('mousemove', function(e) { buttons = e.buttons & 3; pointerAt(e); });
+  canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+
+  // ---- runs -------------------------------------------------------------------
+  function timeOfDay() {
+    var d = new Date();
+    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
+  }
+  function run(commandLine, parameters) {
+    stdoutBytes = [];
+    output.textContent = '';
+    P.running = true;
+    statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
+    var machine = localStorage.getItem(STORE_KEY) || '';
+    call('pigmento_run', commandLine ? 1 : 0, stepped ? 1 : 0, machine, parameters, timeOfDay());
+    if (!commandLine) canvas.focus();
+  }
+  P.runChart = function() { run(false, ''); };
+  P.runCommand = function(parameters) { run(true, parameters); };
+  P.openGate = function(us) { call('pigmento_open_gate', us); };
+
+  // Standard output as it comes, shown as text: code page 437, the ANSI
+  // driver's escape sequences left out.
+  P.stdout = function(bytes) {
+    for (var i = 0; i < bytes.length; i++) stdoutBytes.push(bytes[i]);
+  };
+  function shownOutput(text) { return text.replace(/\x1b\[[0-9;?]*[A-Za-z]/g, ''); }
+
+  P.runEnded = function(summary) {
+    P.running = false;
+    P.lastRun = summary;
+    if (summary.machine) {
+      try { localStorage.setItem(STORE_KEY, JSON.stringify(summary.machine)); }
+      catch (e) { summary.notice = 'the browser would not keep the PC: ' + e.message; }
+    }
+    var text = summary.end === 'exit' ? 'The program ended with status ' + summary.exit_status + '.'
+             : summary.end === 'refused' ? 'Not run: ' + summary.message + '.'
+             : summary.end === 'stopped' ? 'The run was stopped.'
+             : summary.message ? summary.message + '.' : 'The run ended (' + summary.end + ').';
+    if (summary.notice) text += ' ' + summary.notice + '.';
+    statusLine.textContent = text;
+    if (summary.stdout !== undefined) output.textContent = shownOutput(summary.stdout);
+    listFiles();
+  };
+
+  // ---- drive C: ---------------------------------------------------------------
+  var urls = [];
+  function listFiles() {
+    urls.forEach(URL.revokeObjectURL);
+    urls = [];
+    fileList.textContent = '';
+    var names = [];
+    (function walk(folder, prefix) {
+      FS.readdir(folder).sort().forEach(function(name) {
+        if (name === '.' || name === '..') return;
+        var path = folder + '/' + name;
+        var mode = FS.stat(path).mode;
+        if (FS.isDir(mode)) walk(path, prefix + name + '\\');
+        else if (FS.isFile(mode)) names.push({path: path, dos: prefix + name});
+      });
+    })(DISK, '');
+    names.forEach(function(file) {
+      var data = FS.readFile(file.path);
+      var url = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
+      urls.push(url);
+      var item = document.createElement('li');
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = file.dos.replace(/\\/g, '_');
+      link.textContent = 'C:\\' + file.dos;
+      item.appendChild(link);
+      item.appendChild(document.createTextNode(' (' + data.length + ' bytes)'));
+      fileList.appendChild(item);
+    });
+  }
+  P.listFiles = listFiles;
+  var listing = null;
+  function fileChanged(path) {
+    if (path.indexOf(DISK + '/') !== 0 || listing !== null) return;
+    listing = setTimeout(function() { listing = null; listFiles(); }, 0);
+  }
+
+  // ---- the controls -----------------------------------------------------------
+  document.getElementById('chart').addEventListener('click', function() { P.runChart(); });
+  document.getElementById('afresh').addEventListener('click', function() {
+    localStorage.removeItem(STORE_KEY);
+    FS.readdir(DISK).forEach(function(name) {
+      var path = DISK + '/' + name;
+      if (name !== '.' && name !== '..' && FS.isFile(FS.stat(path).mode)) FS.unlink(path);
+    });
+    P.runChart();
+  });
+  document.getElementById('command-line').addEventListener('submit', function(e) {
+    e.preventDefault();
+    P.runCommand(document.getElementById('command').value);
+  });
+
+  P.ready = function() {
+    // The list follows the program's files as they are closed, renamed or
+    // removed.
+    var close = FS.close, rename = FS.rename, unlink = FS.unlink;
+    FS.close = function(stream) { var p = stream.path; close(stream); fileChanged(p); };
+    FS.rename = function(from, to) { rename(from, to); fileChanged(to); };
+    FS.unlink = function(p) { unlink(p); fileChanged(p); };
+    P.runChart();
+  };
+})();
