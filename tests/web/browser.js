@@ -59,9 +59,9 @@ function siteFolder() {
 
 // Waits until `predicate(state)` holds for the page's PC state, polling in
 // the page at each animation frame; `what` names the wait in the error.
-async function waitForState(page, predicate, what, timeoutMs = 30000) {
+async function waitForState(page, predicate, what, timeoutMs = 30000, ...args) {
   try {
-    await page.waitForFunction(predicate, {timeout: timeoutMs, polling: 'raf'});
+    await page.waitForFunction(predicate, {timeout: timeoutMs, polling: 'raf'}, ...args);
   } catch (e) {
     const state = await page.evaluate(() => Module.pigmento && Module.pigmento.state && Module.pigmento.state());
     throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(state && {...state, screen: undefined})}`);
@@ -69,3 +69,113 @@ async function waitForState(page, predicate, what, timeoutMs = 30000) {
 }
 
 module.exports = {serve, launch, siteFolder, waitForState};
+
+// The page's PC state (Module.pigmento.state()).
+function state(page) {
+  return page.evaluate(() => Module.pigmento.state());
+}
+
+// Opens the page: `stepped` runs it on the stepped clock (see
+// src/host/web/web_host.h), `machine` (an object) is put in the page's
+// storage first as the kept PC.
+async function openPage(browser, url, {stepped = false, machine = null, viewport = {width: 1400, height: 1100}} = {}) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  page.problems = problems;
+  await page.setViewport(viewport);
+  if (machine !== null) {
+    await page.evaluateOnNewDocument((text) => {
+      if (!sessionStorage.getItem('pigmento.test.seeded')) {
+        localStorage.setItem('pigmento.machine', text);
+        sessionStorage.setItem('pigmento.test.seeded', '1');
+      }
+    }, JSON.stringify(machine));
+  }
+  await page.goto(url + (stepped ? '?clock=stepped' : ''));
+  await waitForState(page, () => Module.pigmento.state && Module.pigmento.state().running, 'the first run');
+  return page;
+}
+
+// One keystroke by the headless script's name, typed on the page's
+// keyboard (the canvas has the focus).
+const PUPPETEER_KEYS = {
+  Enter: 'Enter', Esc: 'Escape', Tab: 'Tab', Backspace: 'Backspace', Space: 'Space', Up: 'ArrowUp',
+  Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End', PgUp: 'PageUp',
+  PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
+};
+async function pressKey(page, name) {
+  const modified = /^(Alt|Ctrl|Shift)-(.+)$/.exec(name);
+  if (modified) {
+    const modifier = {Alt: 'Alt', Ctrl: 'Control', Shift: 'Shift'}[modified[1]];
+    const key = /^[A-Z]$/.test(modified[2]) ? 'Key' + modified[2] : PUPPETEER_KEYS[modified[2]] || modified[2];
+    await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    await page.keyboard.up(modifier);
+    return;
+  }
+  await page.keyboard.press(PUPPETEER_KEYS[name] || name);
+}
+
+// The headless script's events (key NAME, text STRING, wait MS) as
+// [{key}, {wait}] steps; `text` gives a key a character.
+function scriptSteps(script) {
+  const steps = [];
+  for (const raw of script.split('\n')) {
+    const line = raw.trim();
+    if (line === '' || line.startsWith('#')) continue;
+    const [word, ...rest] = line.split(' ');
+    const arg = rest.join(' ');
+    if (word === 'key') steps.push({key: arg});
+    else if (word === 'text') for (const ch of arg) steps.push({key: ch === ' ' ? 'Space' : ch});
+    else if (word === 'wait') steps.push({wait: Number(arg)});
+    else throw new Error(`the page's script runner takes no "${word}"`);
+  }
+  return steps;
+}
+
+// Plays a script's keys on a page running on the stepped clock: each key
+// is typed on the page's keyboard with the gate opened where the headless
+// host's script feeder would make it due (the last key's instant plus the
+// waits between), and the run is left asleep where the headless run ends:
+// at the first keyboard check past the last wait.
+async function playStepped(page, script) {
+  let last = 0, pending = 0;
+  let taken = (await state(page)).keys_taken;
+  for (const step of scriptSteps(script)) {
+    if (step.wait !== undefined) {
+      pending += step.wait * 1000;
+      continue;
+    }
+    await page.evaluate((us) => Module.pigmento.openGate(us), last + pending);
+    await pressKey(page, step.key);
+    await waitForState(page, (n) => Module.pigmento.state().keys_taken > n, `key ${step.key} to be taken`, 30000, taken);
+    taken += 1;
+    last = (await state(page)).last_key_us;
+    pending = 0;
+  }
+  const end = last + pending;
+  await page.evaluate((us) => Module.pigmento.openGate(us), end);
+  await waitForState(page, (us) => { const s = Module.pigmento.state(); return s.blocked && s.now_us >= us; },
+                     'the run to reach the end of the script', 30000, end);
+  return state(page);
+}
+
+// The canvas's pixels (RGBA) once the last picture the program gave has
+// been drawn.
+async function canvasPixels(page) {
+  return page.evaluate(async () => {
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const canvas = document.getElementById('screen');
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return {width: image.width, height: image.height, rgba: Array.from(image.data)};
+  });
+}
+
+module.exports.state = state;
+module.exports.openPage = openPage;
+module.exports.pressKey = pressKey;
+module.exports.scriptSteps = scriptSteps;
+module.exports.playStepped = playStepped;
+module.exports.canvasPixels = canvasPixels;

@@ -32,7 +32,7 @@ struct RunRequest {
   bool stepped = false;
   std::string machine;  // machine file text; empty: a freshly booted PC
   std::string parameters;
-  uint32_t time_hundredths = 0;
+  int time_hundredths = -1;  // -1: the machine file's
 };
 
 PageInput g_input;
@@ -71,12 +71,13 @@ void run(const RunRequest& request) {
     }
   }
   // This run's facts about the world around the PC: its drive is the page's
-  // folder, the clock says the browser's time of day.
+  // folder, the clock says the browser's time of day (a stepped run keeps
+  // the machine file's, as the headless host does).
   config.disk = kDisk;
   config.drive = 'C';
   config.directory.clear();
   config.read_only = false;
-  config.time_hundredths = request.time_hundredths;
+  if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
   config.stdout_mode = emu::MachineConfig::Stdout::Console;
 
   std::string error;
@@ -150,7 +151,7 @@ extern "C" {
 // (UTF-8). A run in progress is stopped first.
 EMSCRIPTEN_KEEPALIVE void pigmento_run(int command_line, int stepped, const char* machine,
                                        const char* parameters, int time_hundredths) {
-  g_request = RunRequest{command_line != 0, stepped != 0, machine, parameters, uint32_t(time_hundredths)};
+  g_request = RunRequest{command_line != 0, stepped != 0, machine, parameters, time_hundredths};
   if (g_host != nullptr) g_input.stop = true;
   wake_program();
 }
@@ -207,16 +208,22 @@ EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
     s["border"] = a.border;
     s["blink"] = a.blink;
     s["rows"] = a.rows;
-    Json rows = Json::array();
+    // The rows shown, as the headless report's screen and attributes.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Json rows = Json::array(), attributes = Json::array();
     for (int r = 0; r < a.rows; ++r) {
-      std::string line;
+      std::string line, hex;
       for (int c = 0; c < 80; ++c) {
         const size_t at = (size_t(a.shown_start_address + r * 80 + c) * 2) % 32768;
         emu::append_utf8(line, emu::cp437_unicode(m.text_memory()[at]));
+        hex.push_back(kHex[m.text_memory()[at + 1] >> 4]);
+        hex.push_back(kHex[m.text_memory()[at + 1] & 15]);
       }
       rows.push_back(std::move(line));
+      attributes.push_back(std::move(hex));
     }
     s["screen"] = std::move(rows);
+    s["attributes"] = std::move(attributes);
   }
   text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
   return text.c_str();

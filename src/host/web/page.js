@@ -144,7 +144,7 @@
     P.running = true;
     statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
     var machine = localStorage.getItem(STORE_KEY) || '';
-    call('pigmento_run', commandLine ? 1 : 0, stepped ? 1 : 0, machine, parameters, timeOfDay());
+    call('pigmento_run', commandLine ? 1 : 0, stepped ? 1 : 0, machine, parameters, stepped ? -1 : timeOfDay());
     if (!commandLine) canvas.focus();
   }
   P.runChart = function() { run(false, ''); };
