@@ -5,7 +5,10 @@
 //   first picture the program hands the canvas, which is the title
 //   page's; a fresh profile each time, the median and the worst of 5);
 // - the chart idling: the page's main thread busy at most 2 % of 10 s
-//   (Chromium's TaskDuration metric over the span).
+//   (Chromium's TaskDuration metric over the span), with the canvas
+//   updates and the program's wake-ups a second beside it (the side
+//   panel's bands roll every 33 ms, so the chart changes 30 times a
+//   second even while it waits for a key).
 // Prints the figures and exits 1 when one is over its budget.
 'use strict';
 const fs = require('fs');
@@ -53,14 +56,16 @@ async function idleBusy(url) {
   await new Promise((r) => setTimeout(r, 2000));
   const metric = async () => {
     const m = await page.metrics();
-    return {task: m.TaskDuration, script: m.ScriptDuration, at: m.Timestamp};
+    const counts = await page.evaluate(() => [Module.pigmento.draws, Module.pigmento.sleeps]);
+    return {task: m.TaskDuration, script: m.ScriptDuration, at: m.Timestamp, draws: counts[0], sleeps: counts[1]};
   };
   const before = await metric();
   await new Promise((r) => setTimeout(r, 10000));
   const after = await metric();
   await chromium.close();
   const span = after.at - before.at;
-  return {busy: (after.task - before.task) / span, script: (after.script - before.script) / span, span};
+  return {busy: (after.task - before.task) / span, script: (after.script - before.script) / span, span,
+          draws: (after.draws - before.draws) / span, sleeps: (after.sleeps - before.sleeps) / span};
 }
 
 (async () => {
@@ -74,7 +79,8 @@ async function idleBusy(url) {
               `${first.worst.toFixed(0)} ms (budget ${MAX_FIRST_FRAME_MS}); all: ${first.all.map((t) => t.toFixed(0)).join(', ')}`);
   const idle = await idleBusy(server.url);
   console.log(`chart idling: main thread busy ${(idle.busy * 100).toFixed(2)} % of ${idle.span.toFixed(1)} s ` +
-              `(script ${(idle.script * 100).toFixed(2)} %; budget ${MAX_IDLE_BUSY * 100} %)`);
+              `(script ${(idle.script * 100).toFixed(2)} %; budget ${MAX_IDLE_BUSY * 100} %); ` +
+              `${idle.draws.toFixed(1)} canvas updates and ${idle.sleeps.toFixed(1)} wake-ups a second`);
   server.close();
   const over = size.raw > MAX_BYTES || first.worst > MAX_FIRST_FRAME_MS || idle.busy > MAX_IDLE_BUSY;
   if (over) console.log('over budget');

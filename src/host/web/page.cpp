@@ -19,7 +19,8 @@ EM_ASYNC_JS(void, js_sleep, (double ms), {
       resolve();
     };
     Module.pigmento.wake = done;
-    if (ms >= 0) timer = setTimeout(done, ms);
+    Module.pigmento.sleeps++;
+    if (ms >= 0) timer = setTimeout(done, Math.ceil(ms));
   });
 });
 

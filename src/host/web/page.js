@@ -12,6 +12,7 @@
 
   var P = Module.pigmento = {
     wake: null,
+    sleeps: 0,
     firstDrawMs: null,
     draws: 0,
     lastRun: null,
@@ -41,11 +42,16 @@
   function draw() {
     frameRequested = false;
     if (dirty === null) return;
-    // A view of the program's picture, made again each time: the memory
-    // may have grown since.
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, framePointer, WIDTH * HEIGHT * 4);
-    context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0,
-                         dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    // Only the changed rectangle is copied out of the program's picture
+    // (its memory may have grown since: a fresh view each time) and put on
+    // the canvas; the canvas's cost follows the size of what is put.
+    var w = dirty.x1 - dirty.x0, h = dirty.y1 - dirty.y0;
+    var image = context.createImageData(w, h);
+    for (var y = 0; y < h; y++) {
+      var from = framePointer + ((dirty.y0 + y) * WIDTH + dirty.x0) * 4;
+      image.data.set(HEAPU8.subarray(from, from + w * 4), y * w * 4);
+    }
+    context.putImageData(image, dirty.x0, dirty.y0);
     dirty = null;
     if (P.firstDrawMs === null) P.firstDrawMs = performance.now();
     P.draws++;
