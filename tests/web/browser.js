@@ -179,3 +179,65 @@ module.exports.pressKey = pressKey;
 module.exports.scriptSteps = scriptSteps;
 module.exports.playStepped = playStepped;
 module.exports.canvasPixels = canvasPixels;
+
+// Past the title page and the intro to the colour chart (a key ends the
+// intro and stays as the chart's first command: Home keeps the selection).
+async function toChart(page) {
+  await page.focus('#screen');
+  await waitForState(page, () => Module.pigmento.state().now_us > 100000, 'the title page');
+  await pressKey(page, 'Home');
+  await waitForState(page, () => (Module.pigmento.state().screen || []).join('\n').includes('Palette val'), 'the chart');
+}
+
+// The chart cell (foreground, background) whose frame carries the blink
+// bit, from rows of attributes in hex (the report's or the page's state).
+function selectedCell(attributes) {
+  const found = [];
+  for (let b = 0; b < 8; ++b)
+    for (let f = 0; f < 16; ++f) {
+      const column = 4 * f + 1, row = 3 * b + 1;  // 1-based, as the headless tests count
+      const attribute = parseInt(attributes[row - 1].substr((column - 1) * 2, 2), 16);
+      if (attribute & 0x80) found.push([f, b]);
+    }
+  return found.length === 1 ? found[0] : null;
+}
+
+// The page's point at the middle of text cell (column, row), 1-based.
+async function cellPoint(page, column, row) {
+  return page.evaluate((column, row) => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    const scale = r.width / canvas.width;
+    const height = 400 / Module.pigmento.state().rows;
+    return {x: r.left + (16 + (column - 1) * 8 + 4) * scale, y: r.top + (16 + (row - 1) * height + height / 2) * scale};
+  }, column, row);
+}
+
+// Waits for the current run to end; resolves to its summary.
+async function runEnd(page, what) {
+  await page.waitForFunction(() => !Module.pigmento.running && Module.pigmento.lastRun !== null,
+                             {timeout: 30000, polling: 100}).catch((e) => { throw new Error(`${what}: ${e.message}`); });
+  return page.evaluate(() => Module.pigmento.lastRun);
+}
+
+module.exports.toChart = toChart;
+module.exports.selectedCell = selectedCell;
+module.exports.cellPoint = cellPoint;
+module.exports.runEnd = runEnd;
+
+// Waits until the chart shows `want`: any of {selected: [f, b], palette,
+// border, blink}, as selectedCell and the page's state read them.
+async function waitForChart(page, want, what) {
+  const predicate = `(() => {
+    const selectedCell = ${selectedCell.toString()};
+    const want = ${JSON.stringify(want)};
+    const s = Module.pigmento.state();
+    if (!s.running) return false;
+    if (want.selected !== undefined && JSON.stringify(selectedCell(s.attributes)) !== JSON.stringify(want.selected)) return false;
+    for (const key of ['palette', 'border', 'blink'])
+      if (want[key] !== undefined && JSON.stringify(s[key]) !== JSON.stringify(want[key])) return false;
+    return true;
+  })()`;
+  await waitForState(page, predicate, what);
+}
+module.exports.waitForChart = waitForChart;
