@@ -68,6 +68,7 @@ void run(const RunRequest& request) {
     } catch (const emu::MachineFileError& e) {
       notice = std::string(e.what()) + "; a freshly booted PC is used";
       config = {};
+      page_notice(notice.c_str());
     }
   }
   // This run's facts about the world around the PC: its drive is the page's

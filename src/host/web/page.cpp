@@ -32,6 +32,8 @@ EM_JS(void, js_stdout, (const uint8_t* data, size_t count), {
   Module.pigmento.stdout(HEAPU8.slice(data, data + count));
 });
 
+EM_JS(void, js_notice, (const char* text), { Module.pigmento.notice(UTF8ToString(text)); });
+
 EM_JS(void, js_run_ended, (const char* json), { Module.pigmento.runEnded(JSON.parse(UTF8ToString(json))); });
 
 }  // namespace
@@ -42,6 +44,7 @@ void page_present(const uint8_t* rgba, int width, int height, int x, int y, int 
   js_present(rgba, width, height, x, y, w, h);
 }
 void page_stdout(const uint8_t* data, size_t count) { js_stdout(data, count); }
+void page_notice(const char* text) { js_notice(text); }
 void page_run_ended(const char* json) { js_run_ended(json); }
 
 }  // namespace pigmento::web

@@ -18,6 +18,8 @@ void page_sleep(double ms);
 void page_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Bytes the program wrote to DOS standard output.
 void page_stdout(const uint8_t* data, size_t count);
+// Something the page should say now (a kept machine file that was refused).
+void page_notice(const char* text);
 // A run ended; `json` describes how (web_host.cpp: run_summary).
 void page_run_ended(const char* json);
 

@@ -164,6 +164,8 @@
   };
   function shownOutput(text) { return text.replace(/\x1b\[[0-9;?]*[A-Za-z]/g, ''); }
 
+  P.notice = function(text) { statusLine.textContent = text + '.'; };
+
   P.runEnded = function(summary) {
     P.running = false;
     P.lastRun = summary;
