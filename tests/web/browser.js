@@ -78,8 +78,16 @@ function state(page) {
 // Opens the page: `stepped` runs it on the stepped clock (see
 // src/host/web/web_host.h), `machine` (an object) is put in the page's
 // storage first as the kept PC.
+// Each page has a browser context of its own: its own storage, so that no
+// test finds what another left.
 async function openPage(browser, url, {stepped = false, machine = null, viewport = {width: 1400, height: 1100}} = {}) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const closePage = page.close.bind(page);
+  page.close = async () => {
+    await closePage();
+    await context.close();
+  };
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });

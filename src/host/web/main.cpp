@@ -36,6 +36,8 @@ struct RunRequest {
 };
 
 PageInput g_input;
+// The picture on the canvas, kept from run to run.
+MonitorRaster g_raster;
 std::optional<RunRequest> g_request;
 WebHost* g_host = nullptr;
 emu::Machine* g_machine = nullptr;
@@ -93,7 +95,7 @@ void run(const RunRequest& request) {
   emu::Machine machine(config);
   machine.set_command_tail(tail);
   WebHost host(request.command_line ? WebHost::Mode::CommandLine : WebHost::Mode::Chart,
-               request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input);
+               request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input, g_raster);
   machine.set_host(&host);
   g_host = &host;
   g_machine = &machine;

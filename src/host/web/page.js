@@ -184,33 +184,52 @@
   };
 
   // ---- drive C: ---------------------------------------------------------------
-  var urls = [];
+  // One list entry a file, kept while the file is there, so that a link
+  // stays what it was while the list follows the disk.
+  var entries = new Map();
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
   function listFiles() {
-    urls.forEach(URL.revokeObjectURL);
-    urls = [];
-    fileList.textContent = '';
-    var names = [];
+    var files = [];
     (function walk(folder, prefix) {
       FS.readdir(folder).sort().forEach(function(name) {
         if (name === '.' || name === '..') return;
         var path = folder + '/' + name;
         var mode = FS.stat(path).mode;
         if (FS.isDir(mode)) walk(path, prefix + name + '\\');
-        else if (FS.isFile(mode)) names.push({path: path, dos: prefix + name});
+        else if (FS.isFile(mode)) files.push({path: path, dos: prefix + name});
       });
     })(DISK, '');
-    names.forEach(function(file) {
+    var seen = new Set();
+    files.forEach(function(file) {
+      seen.add(file.path);
       var data = FS.readFile(file.path);
-      var url = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
-      urls.push(url);
-      var item = document.createElement('li');
-      var link = document.createElement('a');
-      link.href = url;
-      link.download = file.dos.replace(/\\/g, '_');
-      link.textContent = 'C:\\' + file.dos;
-      item.appendChild(link);
-      item.appendChild(document.createTextNode(' (' + data.length + ' bytes)'));
-      fileList.appendChild(item);
+      var entry = entries.get(file.path);
+      if (!entry) {
+        entry = {item: document.createElement('li'), link: document.createElement('a'),
+                 size: document.createTextNode(''), data: null, url: null};
+        entry.link.download = file.dos.replace(/\\/g, '_');
+        entry.link.textContent = 'C:\\' + file.dos;
+        entry.item.appendChild(entry.link);
+        entry.item.appendChild(entry.size);
+        fileList.appendChild(entry.item);
+        entries.set(file.path, entry);
+      }
+      if (entry.data !== null && sameBytes(entry.data, data)) return;
+      if (entry.url !== null) URL.revokeObjectURL(entry.url);
+      entry.data = data;
+      entry.url = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
+      entry.link.href = entry.url;
+      entry.size.textContent = ' (' + data.length + ' bytes)';
+    });
+    entries.forEach(function(entry, path) {
+      if (seen.has(path)) return;
+      URL.revokeObjectURL(entry.url);
+      entry.item.remove();
+      entries.delete(path);
     });
   }
   P.listFiles = listFiles;

@@ -28,7 +28,8 @@ bool blink_visible(const emu::Machine& machine) {
 
 }  // namespace
 
-WebHost::WebHost(Mode mode, Clock clock, PageInput& input) : mode_(mode), clock_(clock), input_(input) {}
+WebHost::WebHost(Mode mode, Clock clock, PageInput& input, MonitorRaster& raster)
+    : mode_(mode), clock_(clock), input_(input), raster_(raster) {}
 
 void WebHost::check_stop() const {
   if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};

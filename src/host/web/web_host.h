@@ -28,7 +28,9 @@ class WebHost : public emu::MachineHost {
  public:
   enum class Mode { Chart, CommandLine };
   enum class Clock { Browser, Stepped };
-  WebHost(Mode mode, Clock clock, PageInput& input);
+  // `raster` holds the picture the page copies from; it outlives the run
+  // (the page draws it at its next animation frame).
+  WebHost(Mode mode, Clock clock, PageInput& input, MonitorRaster& raster);
 
   void keyboard_empty(emu::Machine& machine, bool repeated) override;
   void pointer_read(emu::Machine& machine) override;
@@ -64,7 +66,7 @@ class WebHost : public emu::MachineHost {
   Mode mode_;
   Clock clock_;
   PageInput& input_;
-  MonitorRaster raster_;
+  MonitorRaster& raster_;
 
   bool clock_started_ = false;
   uint64_t wall_origin_us_ = 0, virtual_origin_us_ = 0, rebased_us_ = 0;
