@@ -128,11 +128,10 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/tty.cpp
 )
 
-# The web page's host (src/host/web), for the emscripten build. The key
-# names come from the headless script's table.
+# The web page's host (src/host/web), for the emscripten build.
 set(PIGMENTO_WEB_FILES
-  host/headless/script.cpp
   host/web/command_tail.cpp
+  host/web/keys.cpp
   host/web/main.cpp
   host/web/monitor_raster.cpp
   host/web/page.cpp

@@ -38,9 +38,9 @@ function firstDifference(a, b) {
   return null;
 }
 
-// The pointer is left out (no mouse driver): the headless screenshot does
-// not draw it.
 const kCases = [
+  {name: 'the chart with the mouse pointer', machine: {time: '08:00:00.00'},
+   script: 'wait 6000\nkey Home\nwait 200\nkey End\nkey Down\nwait 500\n'},
   {name: 'the intro under way', machine: {mouse: false, time: '10:20:30.00'}, script: 'wait 1500\n'},
   {name: 'the chart after moves and a palette entry',
    machine: {mouse: false, time: '10:20:30.00'},

@@ -28,7 +28,7 @@ test('the intro scrolls at 70 +- 3 lines a second over 2 s of the browser clock'
     const frame = () => new Promise((r) => requestAnimationFrame(r));
     const sample = () => {
       const s = Module.pigmento.state();
-      return {real_ms: performance.now(), virtual_ms: s.now_us / 1000, rebased_ms: s.rebased_us / 1000, line: s.scan_line};
+      return {real_ms: performance.now(), virtual_ms: s.now_us / 1000, given_up_ms: s.given_up_us / 1000, line: s.scan_line};
     };
     await frame();
     const first = sample();
@@ -38,15 +38,15 @@ test('the intro scrolls at 70 +- 3 lines a second over 2 s of the browser clock'
   // The slide brings the display start down to the top of text memory.
   const lines = m.first.line - m.last.line;
   assert.ok(m.last.line > 0, `the slide still under way at the end of the span (line ${m.last.line})`);
-  const real = m.last.real_ms - m.first.real_ms, rebased = m.last.rebased_ms - m.first.rebased_ms;
+  const real = m.last.real_ms - m.first.real_ms, givenUp = m.last.given_up_ms - m.first.given_up_ms;
   const virtual = m.last.virtual_ms - m.first.virtual_ms;
-  const rate = lines / ((real - rebased) / 1000);
-  const detail = `${lines} lines in ${real.toFixed(1)} ms of the browser clock (${rebased.toFixed(1)} given up), ` +
+  const rate = lines / ((real - givenUp) / 1000);
+  const detail = `${lines} lines in ${real.toFixed(1)} ms of the browser clock (${givenUp.toFixed(1)} given up), ` +
                  `${virtual.toFixed(1)} ms of the program's: ${rate.toFixed(2)} lines/s`;
   console.log(detail);
   assert.ok(Math.abs(rate - 70) <= 3, detail);
   // Two frames' worth: each sample may find the program a frame ahead.
-  assert.ok(Math.abs(virtual - (real - rebased)) <= 2 * 1000 / 70, `the program's clock follows the browser's: ${detail}`);
+  assert.ok(Math.abs(virtual - (real - givenUp)) <= 2 * 1000 / 70, `the program's clock follows the browser's: ${detail}`);
   assert.deepStrictEqual(page.problems, []);
   await page.close();
 });

@@ -9,10 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "app/startup/program.h"
-#include "front/keyboard.h"
-#include "host/headless/script.h"
+#include "front/run.h"
 #include "host/web/command_tail.h"
+#include "host/web/keys.h"
 #include "host/web/page.h"
 #include "host/web/page_input.h"
 #include "host/web/web_host.h"
@@ -43,15 +42,6 @@ WebHost* g_host = nullptr;
 emu::Machine* g_machine = nullptr;
 
 using Json = nlohmann::ordered_json;
-
-// Binds a machine to the seam for the length of a scope.
-class Binding {
- public:
-  explicit Binding(emu::Machine& m) { emu::bind_machine(&m); }
-  ~Binding() { emu::bind_machine(nullptr); }
-  Binding(const Binding&) = delete;
-  Binding& operator=(const Binding&) = delete;
-};
 
 // Bytes (code page 437) as the report shows them: byte b as U+00bb.
 std::string latin1_as_utf8(const std::string& bytes) {
@@ -96,34 +86,22 @@ void run(const RunRequest& request) {
   machine.set_command_tail(tail);
   WebHost host(request.command_line ? WebHost::Mode::CommandLine : WebHost::Mode::Chart,
                request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input, g_raster);
-  machine.set_host(&host);
   g_host = &host;
   g_machine = &machine;
-  std::string end = "exit";
-  int status = -1;
-  {
-    Binding binding(machine);
-    try {
-      app::program_main();
-      status = 0;  // fell off its end, as a DOS program would
-    } catch (const emu::ProgramEnded& ended) {
-      status = ended.status;
-    } catch (const emu::RunStopped& stopped) {
-      end = stopped.reason == emu::RunStopped::Reason::Waiting ? "waiting" : "stopped";
-    } catch (const std::exception& e) {
-      end = "failed";
-      summary["message"] = std::string("the emulated PC failed: ") + e.what();
-    }
-  }
-  machine.set_host(nullptr);
+  const front::RunOutcome outcome = front::run_program(machine, host);
   host.present(machine);
-  summary["end"] = end;
-  summary["exit_status"] = status >= 0 ? Json(status) : Json(nullptr);
+  using End = front::RunOutcome::End;
+  summary["end"] = outcome.program_ended()          ? "exit"
+                   : outcome.end == End::kWaiting   ? "waiting"
+                   : outcome.end == End::kFailed    ? "failed"
+                                                    : "stopped";
+  summary["exit_status"] = outcome.program_ended() ? Json(outcome.exit_status) : Json(nullptr);
+  if (outcome.end == End::kFailed) summary["message"] = "the emulated PC failed: " + outcome.error;
   if (!notice.empty()) summary["notice"] = notice;
   if (host.waited_for_input()) summary["message"] = "the program waited for a key, which command-line mode does not give";
   summary["stdout"] = latin1_as_utf8(host.stdout_bytes());
   summary["time_ms"] = machine.now_us() / 1000;
-  if (end == "exit") {
+  if (outcome.program_ended()) {
     // The PC as the run leaves it, screen and all: the page keeps it for
     // the next run (and the next visit).
     emu::MachineConfig next = machine.snapshot(emu::Machine::Text::Kept);
@@ -146,6 +124,7 @@ void wake_program() {
 
 }  // namespace pigmento::web
 
+using namespace pigmento;
 using namespace pigmento::web;
 
 extern "C" {
@@ -159,18 +138,12 @@ EMSCRIPTEN_KEEPALIVE void pigmento_run(int command_line, int stepped, const char
   wake_program();
 }
 
-// A keystroke by its name in the headless script's words (a character, or
-// "Enter", "Alt-P", "Ctrl-Break"...); 0 when the PC has no such key.
-EMSCRIPTEN_KEEPALIVE int pigmento_key_name(const char* name) {
-  const std::string n = name;
-  if (n == "Ctrl-Break") {
-    g_input.keys.push_back({0, true});
-  } else {
-    std::optional<uint16_t> code = pigmento::headless::key_by_name(n);
-    if (n == "Ctrl-Enter") code = pigmento::front::typed_byte(10).code;
-    if (!code) return 0;
-    g_input.keys.push_back({*code, false});
-  }
+// A key event of the page: KeyboardEvent.key and .code, and the modifiers
+// held (front::Modifier bits); 0 when the PC has no keystroke for it.
+EMSCRIPTEN_KEEPALIVE int pigmento_key_event(const char* key, const char* code, int modifiers) {
+  const std::optional<front::PcKey> pc = pc_key_of_event(key, code, unsigned(modifiers));
+  if (!pc) return 0;
+  g_input.keys.push_back(*pc);
   wake_program();
   return 1;
 }
@@ -203,7 +176,7 @@ EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
     s["blocked"] = g_host->blocked();
     s["keys_taken"] = g_host->keys_taken();
     s["last_key_us"] = g_host->last_key_us();
-    s["rebased_us"] = g_host->rebased_us();
+    s["given_up_us"] = g_host->given_up_us();
     // The scan line of text memory the picture starts at: the intro's
     // slide moves it one a frame.
     s["scan_line"] = uint64_t(a.shown_start_address / 80) * uint64_t(a.char_height) + a.shown_preset_row_scan;

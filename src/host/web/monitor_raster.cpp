@@ -3,89 +3,69 @@
 #include <algorithm>
 #include <cstring>
 
+#include "front/monitor.h"
 #include "host/web/glyphs.h"
+#include "pc/emu/clock.h"
 
 namespace pigmento::web {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr unsigned kTextCells = 16384;  // 32 KiB of text memory, two bytes a cell
-constexpr uint8_t kCursorOffBit = 0x20;
-constexpr uint8_t kPointerMask = 0x77;  // the mouse driver's text pointer: attribute XOR 77h
-
-uint8_t eight_bits(uint8_t six) { return uint8_t((six & 63) << 2 | (six & 63) >> 4); }
-
 // RGBA in memory order (R first), as the canvas's ImageData holds it.
-uint32_t dac_rgba(const uint8_t* dac, uint8_t index) {
-  const uint8_t* e = dac + 3 * index;
-  return uint32_t(eight_bits(e[0])) | uint32_t(eight_bits(e[1])) << 8 | uint32_t(eight_bits(e[2])) << 16 |
-         0xFF000000u;
+uint32_t rgba(const front::Rgb& c) {
+  return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
 }
 
-// What one cell shows: its glyph's pixels in two colours.
+// What one cell shows: its glyph's lines in two colours, and the lines the
+// cursor covers.
 struct CellLook {
-  const uint8_t* glyph;
-  uint32_t fg, bg;
-  int cursor_from, cursor_to;  // scan lines drawn solid; from > to: none
+  const uint8_t* glyph = nullptr;  // nullptr: hidden by blink
+  uint32_t fg = 0, bg = 0;
+  int cursor_from = 1, cursor_to = 0;  // from > to: no cursor
+
+  uint8_t bits(int scan) const {
+    if (scan >= cursor_from && scan <= cursor_to) return 0xFF;
+    return glyph != nullptr ? glyph[scan] : 0;
+  }
+  uint64_t key() const {
+    // The glyph's address tells byte and font apart; the colours and the
+    // cursor lines complete what the cell's pixels depend on.
+    uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(glyph));
+    k = k * 1000003u ^ fg;
+    k = k * 1000003u ^ bg;
+    k = k * 1000003u ^ uint64_t(cursor_from << 8 | cursor_to);
+    return k | 1;  // never 0, the key of a cell not drawn yet
+  }
 };
 
-struct Scene {
-  const emu::Machine::AdapterView a;
-  const uint8_t* text;
-  uint32_t colours[16];
-  bool cursor_on;
-  int cursor_start, cursor_end;
-  unsigned cursor_cell;
-  int pointer_column = -1, pointer_row = -1;
-  bool blink_visible;
+class Scene {
+ public:
+  Scene(const front::MonitorSource& m, bool blink_visible)
+      : m_(m), colours_(m), cursor_(front::monitor_cursor(m)), blink_visible_(blink_visible) {}
 
-  Scene(const emu::Machine& m, bool blink_phase)
-      : a(m.adapter()), text(m.text_memory()), blink_visible(blink_phase) {
-    for (int i = 0; i < 16; ++i) colours[i] = dac_rgba(m.dac(), uint8_t(a.palette[i] & 63));
-    cursor_start = a.cursor_start & 0x1F;
-    cursor_end = a.cursor_end & 0x1F;
-    cursor_on = (a.cursor_start & kCursorOffBit) == 0 && cursor_start <= cursor_end;
-    cursor_cell = a.cursor_location % kTextCells;
-    if (m.pointer_visible()) {
-      const emu::Machine::Pointer p = m.pointer();
-      pointer_column = p.x / 8;  // 8 driver units to a cell
-      pointer_row = p.y / 8;
-    }
-  }
-
-  int char_height() const { return a.char_height == 8 ? 8 : 16; }
-
-  // The cell at (row, column) from the display start.
+  // Cell `column` of character row `row` of the picture.
   CellLook look(int row, int column) const {
-    const unsigned cell = unsigned(a.shown_start_address) + unsigned(row * kColumns + column);
-    const size_t at = (size_t(cell) * 2) % (kTextCells * 2);
-    const uint8_t ch = text[at];
-    uint8_t attr = text[at + 1];
-    if (row == pointer_row && column == pointer_column) attr ^= kPointerMask;
+    const front::MonitorCell cell = front::monitor_cell(m_, colours_, row, column, blink_visible_);
     CellLook l;
-    l.glyph = char_height() == 8 ? kGlyphs8x8[ch] : kGlyphs8x16[ch];
-    l.fg = colours[attr & 15];
-    l.bg = colours[a.blink ? (attr >> 4) & 7 : attr >> 4];
-    if (a.blink && (attr & 0x80) && !blink_visible) l.fg = l.bg;
-    l.cursor_from = 1;
-    l.cursor_to = 0;
-    if (cursor_on && cell % kTextCells == cursor_cell) {
-      l.cursor_from = cursor_start;
-      l.cursor_to = cursor_end;
+    if (!cell.hidden) l.glyph = m_.char_height == 8 ? kGlyphs8x8[cell.character] : kGlyphs8x16[cell.character];
+    l.fg = rgba(cell.fg);
+    l.bg = rgba(cell.bg);
+    if (cursor_.shown && row == cursor_.row && column == cursor_.column) {
+      l.cursor_from = cursor_.first_line;
+      l.cursor_to = cursor_.last_line;
     }
     return l;
   }
+
+ private:
+  const front::MonitorSource& m_;
+  front::AttributeColours colours_;
+  front::MonitorCursor cursor_;
+  bool blink_visible_;
 };
 
-uint64_t key_of(const CellLook& l) {
-  // Glyph pointers differ per byte and font; the colours and cursor lines
-  // complete what the cell's pixels depend on.
-  uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(l.glyph));
-  k = k * 1000003u ^ l.fg;
-  k = k * 1000003u ^ l.bg;
-  k = k * 1000003u ^ uint64_t(l.cursor_from << 8 | l.cursor_to);
-  return k;
+void put_line(uint8_t* out, uint8_t bits, const CellLook& l) {
+  for (int x = 0; x < 8; ++x, out += 4) std::memcpy(out, (bits & (0x80 >> x)) ? &l.fg : &l.bg, 4);
 }
 
 }  // namespace
@@ -94,85 +74,75 @@ MonitorRaster::MonitorRaster() : pixels_(size_t(kPictureWidth) * kPictureHeight 
   for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0xFF;
 }
 
-void MonitorRaster::fill(int x, int y, int width, int height, uint32_t rgba) {
-  for (int j = y; j < y + height; ++j) {
-    uint8_t* out = &pixels_[(size_t(j) * kPictureWidth + size_t(x)) * 4];
-    for (int i = 0; i < width; ++i, out += 4) std::memcpy(out, &rgba, 4);
-  }
+void MonitorRaster::fill(uint32_t colour) {
+  for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], &colour, 4);
 }
+
+uint8_t* MonitorRaster::at(int x, int y) { return &pixels_[(size_t(y) * kPictureWidth + size_t(x)) * 4]; }
 
 // Every scan line of the text area, as the CRT controller walks it from the
-// display start, the preset row scan skipped at the top.
-void MonitorRaster::draw_lines(const emu::Machine& machine, bool blink_visible) {
-  const Scene s(machine, blink_visible);
-  const int ch = s.char_height();
-  const int text_lines = s.a.rows > 0 ? std::min(s.a.rows * ch, kTextHeight) : kTextHeight;
+// display start, the preset row scan's lines of the first row left out.
+void MonitorRaster::draw_lines(const front::MonitorSource& m, bool blink_visible) {
+  const Scene scene(m, blink_visible);
+  const int text_lines = std::min(m.rows > 0 ? m.rows * m.char_height : kTextHeight, kTextHeight);
   for (int y = 0; y < text_lines; ++y) {
-    const int line = y + s.a.shown_preset_row_scan;
-    const int row = line / ch, scan = line % ch;
-    uint8_t* out = &pixels_[(size_t(y + kBorderPixels) * kPictureWidth + kBorderPixels) * 4];
-    for (int col = 0; col < kColumns; ++col) {
-      const CellLook l = s.look(row, col);
-      const uint8_t bits = scan >= l.cursor_from && scan <= l.cursor_to ? 0xFF : l.glyph[scan];
-      for (int x = 0; x < 8; ++x, out += 4) std::memcpy(out, (bits & (0x80 >> x)) ? &l.fg : &l.bg, 4);
+    const int line = y + m.preset_row_scan;
+    const int row = line / m.char_height, scan = line % m.char_height;
+    uint8_t* out = at(kBorderPixels, kBorderPixels + y);
+    for (int column = 0; column < front::kScreenColumns; ++column, out += 32) {
+      const CellLook l = scene.look(row, column);
+      put_line(out, l.bits(scan), l);
     }
   }
-  cell_keys_.assign(cell_keys_.size(), 0);  // the next cell pass draws every cell again
 }
 
-DirtyRect MonitorRaster::update(const emu::Machine& machine, bool blink_visible) {
-  const emu::Machine::AdapterView a = machine.adapter();
+DirtyRect MonitorRaster::update(const emu::Machine& machine) {
+  const front::MonitorSource m = front::monitor_source(machine);
+  const bool blink_visible = emu::blink_visible(machine.frames());
   Global now;
-  now.blank = !a.refresh || !a.palette_source;
-  now.border = now.blank ? 0xFF000000u : dac_rgba(machine.dac(), a.border);
-  now.char_height = a.char_height == 8 ? 8 : 16;
-  now.rows = a.rows;
-  now.preset_row_scan = a.shown_preset_row_scan;
+  now.blank = front::blanked(m);
+  now.border = now.blank ? 0xFF000000u : rgba(front::border_colour(m));
+  now.char_height = m.char_height;
+  now.rows = m.rows;
+  now.preset_row_scan = m.preset_row_scan;
   const DirtyRect whole{0, 0, kPictureWidth, kPictureHeight};
+  const DirtyRect text{kBorderPixels, kBorderPixels, kTextWidth, kTextHeight};
 
   bool redrawn = false;
   if (!have_shown_ || !(now == shown_)) {
     // Blanked, or the border or the geometry changed: everything again.
     have_shown_ = true;
     shown_ = now;
-    fill(0, 0, kPictureWidth, kPictureHeight, now.border);
-    cell_keys_.assign(size_t(kColumns) * 50, 0);
+    fill(now.border);
+    cell_keys_.assign(cell_keys_.size(), 0);
     redrawn = true;
     if (now.blank) return whole;
-    if (now.preset_row_scan != 0) {
-      draw_lines(machine, blink_visible);
-      return whole;
-    }
   } else if (now.blank) {
     return {};
-  } else if (now.preset_row_scan != 0) {
-    // A smooth scroll in progress: the rows straddle cells.
-    draw_lines(machine, blink_visible);
-    return {kBorderPixels, kBorderPixels, kTextWidth, kTextHeight};
+  }
+  if (now.preset_row_scan != 0) {
+    // A smooth scroll under way: the rows straddle the cells.
+    draw_lines(m, blink_visible);
+    cell_keys_.assign(cell_keys_.size(), 0);  // the next whole-cell picture draws every cell
+    return redrawn ? whole : text;
   }
 
   // Cell by cell: only those whose look changed are drawn.
-  const Scene s(machine, blink_visible);
-  const int ch = now.char_height;
-  const int rows = std::min(now.rows > 0 ? now.rows : kTextHeight / ch, kTextHeight / ch);
+  const Scene scene(m, blink_visible);
+  const int rows = std::min(now.rows > 0 ? now.rows : kTextHeight / now.char_height, kTextHeight / now.char_height);
   int x0 = kPictureWidth, y0 = kPictureHeight, x1 = 0, y1 = 0;
   for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      const CellLook l = s.look(row, col);
-      const uint64_t key = key_of(l);
-      uint64_t& shown = cell_keys_[size_t(row * kColumns + col)];
-      if (shown == key && key != 0) continue;
-      shown = key;
-      const int px = kBorderPixels + col * 8, py = kBorderPixels + row * ch;
-      for (int scan = 0; scan < ch; ++scan) {
-        const uint8_t bits = scan >= l.cursor_from && scan <= l.cursor_to ? 0xFF : l.glyph[scan];
-        uint8_t* out = &pixels_[(size_t(py + scan) * kPictureWidth + size_t(px)) * 4];
-        for (int x = 0; x < 8; ++x, out += 4) std::memcpy(out, (bits & (0x80 >> x)) ? &l.fg : &l.bg, 4);
-      }
+    for (int column = 0; column < front::kScreenColumns; ++column) {
+      const CellLook l = scene.look(row, column);
+      uint64_t& shown = cell_keys_[size_t(row * front::kScreenColumns + column)];
+      if (shown == l.key()) continue;
+      shown = l.key();
+      const int px = kBorderPixels + column * 8, py = kBorderPixels + row * now.char_height;
+      for (int scan = 0; scan < now.char_height; ++scan) put_line(at(px, py + scan), l.bits(scan), l);
       x0 = std::min(x0, px);
       y0 = std::min(y0, py);
       x1 = std::max(x1, px + 8);
-      y1 = std::max(y1, py + ch);
+      y1 = std::max(y1, py + now.char_height);
     }
   }
   if (redrawn) return whole;

@@ -1,7 +1,7 @@
-// The web page's picture of the monitor: what the VGA shows, pixel for
-// pixel, in the same geometry and colours as the headless host's screenshot
-// (a 16-pixel overscan border round 640 x 400 of text), as RGBA for a
-// canvas. Only the cells that changed since the last picture are drawn
+// The web page's picture of the monitor: what the front end's monitor model
+// says the VGA shows, pixel for pixel, in the geometry of the headless
+// host's screenshot (a 16-pixel overscan border round 640 x 400 of text),
+// as RGBA for a canvas, in the blink phase of the frames gone by. Only the cells that changed since the last picture are drawn
 // again, and the rectangle they cover is reported, so that the page copies
 // no more than that.
 #pragma once
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "front/monitor.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::web {
@@ -27,9 +28,9 @@ struct DirtyRect {
 class MonitorRaster {
  public:
   MonitorRaster();
-  // Brings the picture up to date with what `machine` shows; blink_visible
-  // is the phase of the attribute's blink. Returns what changed.
-  DirtyRect update(const emu::Machine& machine, bool blink_visible);
+  // Brings the picture up to date with what `machine` shows. Returns what
+  // changed.
+  DirtyRect update(const emu::Machine& machine);
   // RGBA, kPictureWidth x kPictureHeight.
   const uint8_t* pixels() const { return pixels_.data(); }
 
@@ -40,14 +41,15 @@ class MonitorRaster {
     int char_height = 0, rows = 0, preset_row_scan = 0;
     bool operator==(const Global&) const = default;
   };
-  void fill(int x, int y, int width, int height, uint32_t rgba);
-  void draw_lines(const emu::Machine& machine, bool blink_visible);
+  void fill(uint32_t rgba);
+  uint8_t* at(int x, int y);
+  void draw_lines(const front::MonitorSource& m, bool blink_visible);
 
   std::vector<uint8_t> pixels_;
   Global shown_;
   bool have_shown_ = false;
   // What each cell was drawn with: glyph byte, colours, cursor lines.
-  std::vector<uint64_t> cell_keys_;
+  std::vector<uint64_t> cell_keys_ = std::vector<uint64_t>(80 * 50, 0);
 };
 
 }  // namespace pigmento::web

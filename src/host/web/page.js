@@ -90,29 +90,12 @@
   P.state = function() { return JSON.parse(UTF8ToString(call('pigmento_state'))); };
 
   // ---- the keyboard ---------------------------------------------------------
-  var NAMED = {
-    Enter: 'Enter', Escape: 'Esc', Tab: 'Tab', Backspace: 'Backspace', ' ': 'Space',
-    ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
-    Home: 'Home', End: 'End', PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
-  };
-  // The key's name in the headless script's words; the program's side
-  // (pigmento_key_name) knows what each one gives on a PC.
-  function keyName(e) {
-    if (/^F([1-9]|1[0-2])$/.test(e.key)) return (e.shiftKey ? 'Shift-' : e.ctrlKey ? 'Ctrl-' : e.altKey ? 'Alt-' : '') + e.key;
-    if (e.ctrlKey && (e.key === 'Pause' || e.key === 'Cancel')) return 'Ctrl-Break';
-    var letter = /^Key([A-Z])$/.exec(e.code);
-    if (letter && e.altKey && !e.ctrlKey) return 'Alt-' + letter[1];
-    if (letter && e.ctrlKey && !e.altKey) return 'Ctrl-' + letter[1];
-    if (e.key === 'Tab' && e.shiftKey) return 'Shift-Tab';
-    var named = NAMED[e.key];
-    if (named) return (e.ctrlKey && !e.altKey ? 'Ctrl-' : '') + named;
-    if (!e.ctrlKey && !e.altKey && [...e.key].length === 1) return e.key;
-    return null;
-  }
+  // The event goes to the program as the browser reports it (key, code,
+  // modifiers); the program's side (host/web/keys.cpp) knows what the PC's
+  // keyboard gives for it, and whether it gives anything.
   canvas.addEventListener('keydown', function(e) {
-    var name = keyName(e);
-    if (name === null) return;
-    if (call('pigmento_key_name', name)) e.preventDefault();
+    var modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    if (call('pigmento_key_event', e.key, e.code, modifiers)) e.preventDefault();
   });
   // The page's own meaning of the keys the PC takes stays off while the
   // canvas has the focus (Alt opens no menu, Tab stays, F5 reloads not).

@@ -6,18 +6,16 @@
 #include <cstdint>
 #include <deque>
 
+#include "front/keyboard.h"
+
 namespace pigmento::web {
 
 struct PageInput {
-  struct Key {
-    uint16_t code = 0;  // scan code x 256 + character
-    bool ctrl_break = false;
-  };
   struct Pointer {
     uint16_t x = 0, y = 0, buttons = 0;  // driver units: 8 to a cell
     uint64_t at_us = 0;                  // browser clock when it came
   };
-  std::deque<Key> keys;
+  std::deque<front::PcKey> keys;
   std::deque<Pointer> pointer;
   bool stop = false;
 

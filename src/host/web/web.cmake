@@ -55,7 +55,7 @@ add_custom_command(OUTPUT ${glyph_table}
 pigmento_source_paths(WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_WEB_FILES})
 add_executable(pigmento_web ${WEB_SOURCES} ${glyph_table})
 target_link_libraries(pigmento_web PRIVATE pigmento_front pigmento_app pigmento_emu pigmento_json)
-set(web_exports _main _malloc _free _pigmento_run _pigmento_key_name _pigmento_pointer _pigmento_open_gate
+set(web_exports _main _malloc _free _pigmento_run _pigmento_key_event _pigmento_pointer _pigmento_open_gate
                 _pigmento_state _pigmento_rows)
 list(JOIN web_exports "," web_exports)
 target_link_options(pigmento_web PRIVATE

@@ -1,6 +1,6 @@
 // The web page's side of the emulated PC: the virtual clock follows the
-// browser's (the program's waits sleep through page_sleep, which gives the
-// page back to the browser), keys and mouse states from the page go into
+// browser's (the front end's pacer, whose waits give the page back to the
+// browser through page_sleep), keys and mouse states from the page go into
 // the keyboard buffer and the mouse driver, and the picture is brought up
 // to date at each vertical retrace and whenever the program waits.
 //
@@ -18,11 +18,25 @@
 #include <cstdint>
 #include <string>
 
+#include "front/pacer.h"
+#include "front/polling.h"
 #include "host/web/monitor_raster.h"
 #include "host/web/page_input.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::web {
+
+// The browser's clock for the pacer: page_sleep, cut short by the page's
+// input and by a request to stop (which ends the run at once).
+class BrowserClock : public front::WallClock {
+ public:
+  explicit BrowserClock(PageInput& input) : input_(input) {}
+  uint64_t now_us() override;
+  void wait_us(uint64_t us) override;
+
+ private:
+  PageInput& input_;
+};
 
 class WebHost : public emu::MachineHost {
  public:
@@ -43,37 +57,28 @@ class WebHost : public emu::MachineHost {
 
   // Stepped clock: keys are taken at keyboard checks at or after `us`.
   void open_gate(uint64_t us) { gate_us_ = us; }
-  uint64_t gate_us() const { return gate_us_; }
   // Stepped clock: asleep at a keyboard check past the gate.
   bool blocked() const { return blocked_; }
   uint64_t keys_taken() const { return keys_taken_; }
   uint64_t last_key_us() const { return last_key_us_; }
-  // Browser clock: virtual time given up because the page could not keep
-  // up (the tab was hidden, the machine loaded), in microseconds.
-  uint64_t rebased_us() const { return rebased_us_; }
+  // Browser clock: time given up because the page could not keep up (a
+  // hidden tab, a loaded machine), in microseconds.
+  uint64_t given_up_us() const { return pacer_.given_up_us(); }
   bool waited_for_input() const { return waited_for_input_; }
   const std::string& stdout_bytes() const { return stdout_; }
 
  private:
   void check_stop() const;
-  void start_clock(const emu::Machine& machine);
-  bool is_polling(const emu::Machine& machine, bool repeated);
   bool offer_key(emu::Machine& machine);
-  void catch_up(emu::Machine& machine);
-  void stepped_keyboard(emu::Machine& machine, bool idle);
-  void sleep_until_due(emu::Machine& machine);
+  void stepped_keyboard(emu::Machine& machine, bool repeated);
 
   Mode mode_;
   Clock clock_;
   PageInput& input_;
   MonitorRaster& raster_;
-
-  bool clock_started_ = false;
-  uint64_t wall_origin_us_ = 0, virtual_origin_us_ = 0, rebased_us_ = 0;
-  bool in_hook_ = false;
-  bool asked_before_ = false;
-  uint64_t last_ask_us_ = 0;
-  uint32_t same_instant_asks_ = 0;
+  BrowserClock browser_clock_;
+  front::Pacer pacer_;
+  front::PollingRule polling_;
 
   uint64_t gate_us_ = 0;
   bool blocked_ = false;
