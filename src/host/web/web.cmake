@@ -69,5 +69,7 @@ target_link_options(pigmento_web PRIVATE
 set_property(TARGET pigmento_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js)
 set_target_properties(pigmento_web PROPERTIES OUTPUT_NAME pigmento SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PIGMENTO_SITE_DIR})
-add_custom_command(TARGET pigmento_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_dir}/index.html ${PIGMENTO_SITE_DIR}/index.html)
+add_custom_command(OUTPUT ${PIGMENTO_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${PIGMENTO_SITE_DIR}/index.html
+  DEPENDS ${web_dir}/index.html)
+add_custom_target(pigmento_web_index ALL DEPENDS ${PIGMENTO_SITE_DIR}/index.html)
