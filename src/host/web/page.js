@@ -19,7 +19,10 @@
     running: false,
   };
   var canvas = document.getElementById('screen');
-  var context = canvas.getContext('2d', {alpha: false});
+  // desynchronized: the canvas's updates reach the screen without a frame
+  // of the whole page each (the chart changes 30 times a second).
+  var context = canvas.getContext('2d', {alpha: false, desynchronized: true});
+  var desynchronized = !!(context.getContextAttributes && context.getContextAttributes().desynchronized);
   var statusLine = document.getElementById('status');
   var output = document.getElementById('output');
   var fileList = document.getElementById('files');
@@ -34,7 +37,8 @@
       dirty.x0 = Math.min(dirty.x0, x); dirty.y0 = Math.min(dirty.y0, y);
       dirty.x1 = Math.max(dirty.x1, x + w); dirty.y1 = Math.max(dirty.y1, y + h);
     }
-    if (!frameRequested) {
+    if (desynchronized) draw();
+    else if (!frameRequested) {
       frameRequested = true;
       requestAnimationFrame(draw);
     }
