@@ -96,9 +96,26 @@ void MonitorRaster::draw_lines(const front::MonitorSource& m, bool blink_visible
   }
 }
 
+void MonitorRaster::take_inputs(const front::MonitorSource& m, bool blink_visible, Inputs& out) {
+  const int shown_rows = (m.rows > 0 ? m.rows : 25) + (m.preset_row_scan != 0 ? 1 : 0);
+  front::copy_text_cells(m.text_memory, m.start_address, size_t(shown_rows) * front::kScreenColumns, out.cells);
+  std::memcpy(out.palette, m.palette, sizeof out.palette);
+  std::memcpy(out.dac, m.dac, sizeof out.dac);
+  const int values[] = {m.border, m.blink, m.refresh, m.palette_source, m.start_address & 0xFF,
+                        m.start_address >> 8, m.preset_row_scan, m.rows, m.char_height, m.cursor_start,
+                        m.cursor_end, m.cursor_location & 0xFF, m.cursor_location >> 8, m.pointer_column + 1,
+                        m.pointer_row + 1, blink_visible};
+  static_assert(sizeof values / sizeof values[0] <= sizeof out.scalars);
+  for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) out.scalars[i] = uint8_t(values[i]);
+}
+
 DirtyRect MonitorRaster::update(const emu::Machine& machine) {
   const front::MonitorSource m = front::monitor_source(machine);
   const bool blink_visible = emu::blink_visible(machine.frames());
+  take_inputs(m, blink_visible, next_from_);
+  if (have_drawn_from_ && next_from_ == drawn_from_) return {};
+  std::swap(drawn_from_, next_from_);
+  have_drawn_from_ = true;
   Global now;
   now.blank = front::blanked(m);
   now.border = now.blank ? 0xFF000000u : rgba(front::border_colour(m));

@@ -45,6 +45,20 @@ class MonitorRaster {
   uint8_t* at(int x, int y);
   void draw_lines(const front::MonitorSource& m, bool blink_visible);
 
+  // What the last picture was drawn from: the same again draws nothing and
+  // costs a compare (the program's hooks ask for pictures far more often
+  // than the screen changes).
+  struct Inputs {
+    std::vector<uint8_t> cells;  // the shown cells, character and attribute
+    uint8_t palette[16] = {};
+    uint8_t dac[768] = {};
+    uint8_t scalars[24] = {};
+    bool operator==(const Inputs&) const = default;
+  };
+  static void take_inputs(const front::MonitorSource& m, bool blink_visible, Inputs& out);
+  Inputs drawn_from_, next_from_;
+  bool have_drawn_from_ = false;
+
   std::vector<uint8_t> pixels_;
   Global shown_;
   bool have_shown_ = false;
