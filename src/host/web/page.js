@@ -29,7 +29,7 @@
   var stdoutBytes = [];
 
   // ---- the picture ------------------------------------------------------
-  var dirty = null, framePointer = 0, frameRequested = false;
+  var dirty = null, framePointer = 0, frameRequested = false, image = null, imagePointer = 0;
   P.present = function(pointer, width, height, x, y, w, h) {
     framePointer = pointer;
     if (dirty === null) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
@@ -46,16 +46,13 @@
   function draw() {
     frameRequested = false;
     if (dirty === null) return;
-    // Only the changed rectangle is copied out of the program's picture
-    // (its memory may have grown since: a fresh view each time) and put on
-    // the canvas; the canvas's cost follows the size of what is put.
-    var w = dirty.x1 - dirty.x0, h = dirty.y1 - dirty.y0;
-    var image = context.createImageData(w, h);
-    for (var y = 0; y < h; y++) {
-      var from = framePointer + ((dirty.y0 + y) * WIDTH + dirty.x0) * 4;
-      image.data.set(HEAPU8.subarray(from, from + w * 4), y * w * 4);
+    // A view of the program's picture (made again each time: its memory may
+    // have grown since), of which only the changed rectangle is put.
+    if (image === null || image.data.buffer !== HEAPU8.buffer || imagePointer !== framePointer) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, framePointer, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
+      imagePointer = framePointer;
     }
-    context.putImageData(image, dirty.x0, dirty.y0);
+    context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
     dirty = null;
     if (P.firstDrawMs === null) P.firstDrawMs = performance.now();
     P.draws++;
