@@ -1,9 +1,10 @@
 // The web page's budgets, measured in headless Chromium on this machine:
 // - pigmento.wasm + pigmento.js at most 1.5 MB (1,500,000 bytes), and the
 //   gzip -9 figure;
-// - navigation to the first frame of the title page at most 1 s (the
-//   first picture the program hands the canvas, which is the title
-//   page's; a fresh profile each time, the median and the worst of 5);
+// - navigation to the first frame of the title page at most 1 s
+//   (performance.now() when the first picture showing it was put on the
+//   canvas; a fresh browser and profile each time, the median and the
+//   worst of 5);
 // - the chart idling: the page's main thread busy at most 2 % of 10 s
 //   (Chromium's TaskDuration metric over the span), with the canvas
 //   updates and the program's wake-ups a second beside it (the side
@@ -38,8 +39,12 @@ async function firstFrame(url) {
     const page = await chromium.browser.newPage();
     await page.setViewport({width: 1400, height: 1100});
     await page.goto(url);
-    await page.waitForFunction(() => Module.pigmento && Module.pigmento.firstDrawMs !== null, {timeout: 30000});
-    times.push(await page.evaluate(() => Module.pigmento.firstDrawMs));
+    await page.waitForFunction(() => Module.pigmento && Module.pigmento.drawLog, {timeout: 30000});
+    // The title page stands in text memory beyond the screen: its first
+    // frame is the first picture whose display starts past line 0.
+    await page.waitForFunction(() => Module.pigmento.drawLog.some((d) => d.scan_line > 0), {timeout: 30000});
+    const first = await page.evaluate(() => Module.pigmento.drawLog.find((d) => d.scan_line > 0));
+    times.push(first.ms);
     await chromium.close();
   }
   times.sort((a, b) => a - b);

@@ -148,6 +148,14 @@ EMSCRIPTEN_KEEPALIVE int pigmento_key_event(const char* key, const char* code, i
   return 1;
 }
 
+// The scan line of text memory the picture starts at (the state's
+// scan_line); 0 between runs.
+EMSCRIPTEN_KEEPALIVE int pigmento_scan_line() {
+  if (g_machine == nullptr) return 0;
+  const emu::Machine::AdapterView a = g_machine->adapter();
+  return int(a.shown_start_address / 80) * a.char_height + a.shown_preset_row_scan;
+}
+
 // The text rows the monitor shows (25 or 50), for placing the pointer.
 EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machine->adapter().rows : 50; }
 

@@ -15,6 +15,7 @@
     sleeps: 0,
     firstDrawMs: null,
     draws: 0,
+    drawLog: [],
     lastRun: null,
     running: false,
   };
@@ -55,6 +56,9 @@
     context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
     dirty = null;
     if (P.firstDrawMs === null) P.firstDrawMs = performance.now();
+    // When the first pictures came and where their display started (for
+    // the budgets' benchmark: the title page's first frame).
+    if (P.drawLog.length < 100) P.drawLog.push({ms: performance.now(), scan_line: call('pigmento_scan_line')});
     P.draws++;
   }
   // Whole steps only, so that every PC pixel is a square of screen pixels.

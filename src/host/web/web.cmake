@@ -56,7 +56,7 @@ pigmento_source_paths(WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_WEB_FIL
 add_executable(pigmento_web ${WEB_SOURCES} ${glyph_table})
 target_link_libraries(pigmento_web PRIVATE pigmento_front pigmento_app pigmento_emu pigmento_json)
 set(web_exports _main _malloc _free _pigmento_run _pigmento_key_event _pigmento_pointer _pigmento_open_gate
-                _pigmento_state _pigmento_rows)
+                _pigmento_state _pigmento_rows _pigmento_scan_line)
 list(JOIN web_exports "," web_exports)
 target_link_options(pigmento_web PRIVATE
   -sENVIRONMENT=web
