@@ -130,7 +130,6 @@ set(PIGMENTO_TERMINAL_FILES
 
 # The web page's host (src/host/web), for the emscripten build.
 set(PIGMENTO_WEB_FILES
-  host/web/command_tail.cpp
   host/web/keys.cpp
   host/web/main.cpp
   host/web/monitor_raster.cpp

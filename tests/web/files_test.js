@@ -54,6 +54,29 @@ test('Alt-S and a name: the file is listed and downloads as the headless host wr
   await page.close();
 });
 
+// Parameters the command tail refuses: nothing runs, and the page says
+// what the headless host says on standard error.
+const kRefusedCases = [
+  {name: 'a character outside code page 437', parameters: 'R1 \u2713'},
+  {name: 'too long', parameters: 'R1 '.repeat(43)},
+];
+for (const c of kRefusedCases) {
+  test(`the command line refuses as the headless host does: ${c.name}`, async () => {
+    const headless = runHeadless({parameters: [c.parameters]});
+    assert.strictEqual(headless.status, 2);
+    const said = headless.stderr.replace(/^pigmento: /, '').trim();
+    headless.remove();
+    const page = await openPage(chromium.browser, server.url);
+    await page.type('#command', c.parameters);
+    await page.click('#command-line button');
+    const end = await runEnd(page, `PIGMENTO ${c.parameters}`);
+    assert.strictEqual(end.end, 'refused');
+    assert.strictEqual(end.message, said);
+    assert.ok((await page.$eval('#status', (e) => e.textContent)).includes(said));
+    await page.close();
+  });
+}
+
 // The same parameters on the page and in the headless host, each on a
 // freshly booted PC: the same status, output, screen and machine.
 const kCommandCases = [

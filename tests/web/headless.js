@@ -10,7 +10,7 @@ const zlib = require('zlib');
 
 // Runs `pigmento --headless` on `machine` (an object) with `script` (text)
 // and `parameters`, in a folder of its own that is the PC's disk. Returns
-// {status, report, png, disk}.
+// {status, report, png, disk}; a refused run (status 2) {status, stderr}.
 function runHeadless({machine = {}, script = '', parameters = [], disk} = {}) {
   const binary = process.env.PIGMENTO_HEADLESS;
   if (!binary || !fs.existsSync(binary)) throw new Error(`PIGMENTO_HEADLESS (${binary}) is not the native pigmento`);
@@ -24,6 +24,7 @@ function runHeadless({machine = {}, script = '', parameters = [], disk} = {}) {
                                  '--report', path.join(folder, 'report.json'),
                                  '--screenshot', path.join(folder, 'screen.png'), '--', ...parameters]);
   if (run.error) throw run.error;
+  if (run.status === 2) return {status: 2, stderr: run.stderr.toString(), remove: () => fs.rmSync(folder, {recursive: true, force: true})};
   if (!fs.existsSync(path.join(folder, 'report.json')))
     throw new Error(`pigmento --headless wrote no report (status ${run.status}): ${run.stderr}`);
   return {

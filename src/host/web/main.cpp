@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "front/command_tail.h"
 #include "front/run.h"
-#include "host/web/command_tail.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
 #include "host/web/page_input.h"
@@ -73,17 +73,18 @@ void run(const RunRequest& request) {
   if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
   config.stdout_mode = emu::MachineConfig::Stdout::Console;
 
-  std::string error;
-  const std::string tail = command_tail(request.parameters, &error);
-  if (!error.empty()) {
+  // The field's text is the command line after the program's name, as one
+  // word: the program splits it by its own rule.
+  const front::CommandTail tail = front::command_tail({request.parameters});
+  if (tail.refused()) {
     summary["end"] = "refused";
-    summary["message"] = error;
+    summary["message"] = tail.error;
     page_run_ended(summary.dump().c_str());
     return;
   }
 
   emu::Machine machine(config);
-  machine.set_command_tail(tail);
+  machine.set_command_tail(tail.bytes);
   WebHost host(request.command_line ? WebHost::Mode::CommandLine : WebHost::Mode::Chart,
                request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input, g_raster);
   g_host = &host;

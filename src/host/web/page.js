@@ -17,6 +17,7 @@
     draws: 0,
     drawLog: [],
     lastRun: null,
+    pending: 0,
     running: false,
   };
   var canvas = document.getElementById('screen');
@@ -135,6 +136,8 @@
   function run(commandLine, parameters) {
     stdoutBytes = [];
     output.textContent = '';
+    // Each request ends with one summary, a run it stopped included.
+    P.pending++;
     P.running = true;
     statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
     var machine = localStorage.getItem(STORE_KEY) || '';
@@ -155,7 +158,9 @@
   P.notice = function(text) { statusLine.textContent = text + '.'; };
 
   P.runEnded = function(summary) {
-    P.running = false;
+    P.pending--;
+    P.running = P.pending > 0;
+    if (P.running && summary.end === 'stopped') return;  // for the run asked for since
     P.lastRun = summary;
     if (summary.machine) {
       try { localStorage.setItem(STORE_KEY, JSON.stringify(summary.machine)); }
