@@ -162,7 +162,16 @@ EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machi
 
 // The mouse, in driver units (8 to a text cell); buttons bit 0 left, bit 1 right.
 EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int x, int y, int buttons) {
-  g_input.pointer.push_back({uint16_t(x), uint16_t(y), uint16_t(buttons), page_now_us()});
+  // Moves with the buttons as they were only move the last state: the
+  // program reads the pointer a few times a second, the page reports
+  // motion at every animation frame. Every change of the buttons is kept.
+  auto& queue = g_input.pointer;
+  if (!queue.empty() && queue.back().buttons == uint16_t(buttons)) {
+    queue.back().x = uint16_t(x);
+    queue.back().y = uint16_t(y);
+    return;
+  }
+  queue.push_back({uint16_t(x), uint16_t(y), uint16_t(buttons), page_now_us()});
   wake_program();
 }
 
