@@ -61,8 +61,6 @@ set(PIGMENTO_EMU_FILES
   pc/emu/dos_memory.cpp
   pc/emu/dos_names.cpp
   pc/emu/dos_paths.cpp
-  pc/emu/host_directory.cpp
-  pc/emu/host_file.cpp
   pc/emu/int10.cpp
   pc/emu/int10_cursor.cpp
   pc/emu/int10_mode.cpp
@@ -80,6 +78,13 @@ set(PIGMENTO_EMU_FILES
   pc/emu/speaker.cpp
   pc/emu/vga.cpp
   pc/emu/video_modes.cpp
+)
+
+# The drive's store on the host's file system (src/pc/emu), which the Linux
+# hosts link with the emulated PC; the web page has a store of its own.
+set(PIGMENTO_EMU_POSIX_DRIVE_FILES
+  pc/emu/host_directory.cpp
+  pc/emu/host_file.cpp
 )
 
 # The front end every host adapts (src/front).
@@ -134,6 +139,8 @@ set(PIGMENTO_WEB_FILES
   host/web/main.cpp
   host/web/monitor_raster.cpp
   host/web/page.cpp
+  host/web/page_drive.cpp
+  host/web/page_drive_root.cpp
   host/web/web_host.cpp
 )
 

@@ -3,7 +3,6 @@
 // tells the page how the run ended. The page's events reach the running
 // program through the exported functions below, called while it sleeps.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "front/run.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
+#include "host/web/page_drive.h"
 #include "host/web/page_input.h"
 #include "host/web/web_host.h"
 #include "pc/emu/cp437.h"
@@ -21,10 +21,6 @@
 namespace pigmento::web {
 
 namespace {
-
-// The folder that is the emulated PC's drive (emscripten's file system in
-// memory); the page offers what lands here as downloads.
-constexpr const char* kDisk = "/disk";
 
 struct RunRequest {
   bool command_line = false;
@@ -64,10 +60,11 @@ void run(const RunRequest& request) {
     }
   }
   // This run's facts about the world around the PC: its drive is the page's
-  // folder, the clock says the browser's time of day (a stepped run keeps
-  // the machine file's, as the headless host does).
-  config.disk = kDisk;
+  // (page_drive.h, whatever `disk` says), the clock says the browser's time
+  // of day (a stepped run keeps the machine file's, as the headless host
+  // does).
   config.drive = 'C';
+  config.empty_drives.clear();
   config.directory.clear();
   config.read_only = false;
   if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
@@ -223,10 +220,37 @@ EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
   return text.c_str();
 }
 
+// Drive C:'s files as JSON: [{"name", "size", "read_only"}], in byte
+// order of their names (UTF-8).
+EMSCRIPTEN_KEEPALIVE const char* pigmento_drive_list() {
+  static std::string text;
+  Json list = Json::array();
+  for (const auto& [name, file] : page_drive().files())
+    list.push_back({{"name", name}, {"size", file.bytes.size()}, {"read_only", file.read_only}});
+  text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// The bytes of the file `name` (as many as the list says), valid until the
+// drive next changes; null when there is no such file.
+EMSCRIPTEN_KEEPALIVE const uint8_t* pigmento_drive_file(const char* name) {
+  const auto& files = page_drive().files();
+  const auto it = files.find(name);
+  return it == files.end() ? nullptr : it->second.bytes.data();
+}
+
+// A file from the page's storage onto drive C:; 0 when the drive refuses
+// it (no entry name, no room).
+EMSCRIPTEN_KEEPALIVE int pigmento_drive_put(const char* name, const uint8_t* bytes, int size, int read_only) {
+  return page_drive().put(name, std::vector<uint8_t>(bytes, bytes + size), read_only != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void pigmento_drive_clear() { page_drive().clear(); }
+
 }  // extern "C"
 
 int main() {
-  mkdir(kDisk, 0755);
+  page_drive().on_change(page_drive_changed);
   MAIN_THREAD_EM_ASM({ Module.pigmento.ready(); });
   for (;;) {
     while (!g_request) page_sleep(-1);

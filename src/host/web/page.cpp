@@ -36,6 +36,8 @@ EM_JS(void, js_notice, (const char* text), { Module.pigmento.notice(UTF8ToString
 
 EM_JS(void, js_run_ended, (const char* json), { Module.pigmento.runEnded(JSON.parse(UTF8ToString(json))); });
 
+EM_JS(void, js_drive_changed, (), { Module.pigmento.driveChanged(); });
+
 }  // namespace
 
 uint64_t page_now_us() { return uint64_t(js_now_ms() * 1000.0); }
@@ -46,5 +48,6 @@ void page_present(const uint8_t* rgba, int width, int height, int x, int y, int 
 void page_stdout(const uint8_t* data, size_t count) { js_stdout(data, count); }
 void page_notice(const char* text) { js_notice(text); }
 void page_run_ended(const char* json) { js_run_ended(json); }
+void page_drive_changed() { js_drive_changed(); }
 
 }  // namespace pigmento::web

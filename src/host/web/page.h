@@ -20,7 +20,9 @@ void page_present(const uint8_t* rgba, int width, int height, int x, int y, int 
 void page_stdout(const uint8_t* data, size_t count);
 // Something the page should say now (a kept machine file that was refused).
 void page_notice(const char* text);
-// A run ended; `json` describes how (web_host.cpp: run_summary).
+// A run ended; `json` describes how (main.cpp: run).
 void page_run_ended(const char* json);
+// Drive C:'s files changed (page_drive.h).
+void page_drive_changed();
 
 }  // namespace pigmento::web

@@ -4,8 +4,7 @@
 // The program calls in through Module.pigmento (page.cpp).
 (function() {
   'use strict';
-  var STORE_KEY = 'pigmento.machine';
-  var DISK = '/disk';
+  var STORE_KEY = 'pigmento.machine', DRIVE_KEY = 'pigmento.drive';
   var WIDTH = 672, HEIGHT = 432, BORDER = 16;
   var params = new URLSearchParams(location.search);
   var stepped = params.get('clock') === 'stepped';
@@ -173,73 +172,111 @@
     if (summary.notice) text += ' ' + summary.notice + '.';
     statusLine.textContent = text;
     if (summary.stdout !== undefined) output.textContent = shownOutput(summary.stdout);
-    listFiles();
   };
 
   // ---- drive C: ---------------------------------------------------------------
+  // The program's drive (host/web/page_drive.h) holds the files; the page
+  // lists them, offers each as a download and keeps them in localStorage
+  // (base64) beside the machine file.
+  function driveFiles() {
+    return JSON.parse(UTF8ToString(call('pigmento_drive_list'))).map(function(file) {
+      var p = call('pigmento_drive_file', file.name);
+      file.data = HEAPU8.slice(p, p + file.size);
+      return file;
+    });
+  }
+  function toBase64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    var binary = atob(text), bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  function keepFiles(files) {
+    try {
+      if (files.length === 0) localStorage.removeItem(DRIVE_KEY);
+      else localStorage.setItem(DRIVE_KEY, JSON.stringify(files.map(function(f) {
+        return {name: f.name, read_only: f.read_only, data: toBase64(f.data)};
+      })));
+    } catch (e) {
+      statusLine.textContent += ' The browser would not keep the files on drive C: (' + e.message + ').';
+    }
+  }
+  // The files kept by the last visit, back on the drive.
+  function restoreFiles() {
+    var kept;
+    try { kept = JSON.parse(localStorage.getItem(DRIVE_KEY) || '[]'); } catch (e) { kept = null; }
+    if (!Array.isArray(kept)) kept = [];
+    var refused = [];
+    kept.forEach(function(f) {
+      var bytes;
+      try { bytes = fromBase64(String(f.data)); } catch (e) { refused.push(String(f.name)); return; }
+      var p = _malloc(Math.max(1, bytes.length));
+      HEAPU8.set(bytes, p);
+      if (!call('pigmento_drive_put', String(f.name), p, bytes.length, f.read_only ? 1 : 0)) refused.push(String(f.name));
+      _free(p);
+    });
+    if (refused.length) P.notice('Drive C: could not take back ' + refused.join(', '));
+  }
+
   // One list entry a file, kept while the file is there, so that a link
-  // stays what it was while the list follows the disk.
+  // stays what it was while the list follows the drive.
   var entries = new Map();
   function sameBytes(a, b) {
     if (a.length !== b.length) return false;
     for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
     return true;
   }
-  function listFiles() {
-    var files = [];
-    (function walk(folder, prefix) {
-      FS.readdir(folder).sort().forEach(function(name) {
-        if (name === '.' || name === '..') return;
-        var path = folder + '/' + name;
-        var mode = FS.stat(path).mode;
-        if (FS.isDir(mode)) walk(path, prefix + name + '\\');
-        else if (FS.isFile(mode)) files.push({path: path, dos: prefix + name});
-      });
-    })(DISK, '');
+  function listFiles(files) {
     var seen = new Set();
     files.forEach(function(file) {
-      seen.add(file.path);
-      var data = FS.readFile(file.path);
-      var entry = entries.get(file.path);
+      seen.add(file.name);
+      var entry = entries.get(file.name);
       if (!entry) {
         entry = {item: document.createElement('li'), link: document.createElement('a'),
                  size: document.createTextNode(''), data: null, url: null};
-        entry.link.download = file.dos.replace(/\\/g, '_');
-        entry.link.textContent = 'C:\\' + file.dos;
+        entry.link.download = file.name;
+        entry.link.textContent = 'C:\\' + file.name;
         entry.item.appendChild(entry.link);
         entry.item.appendChild(entry.size);
         fileList.appendChild(entry.item);
-        entries.set(file.path, entry);
+        entries.set(file.name, entry);
       }
-      if (entry.data !== null && sameBytes(entry.data, data)) return;
+      if (entry.data !== null && sameBytes(entry.data, file.data)) return;
       if (entry.url !== null) URL.revokeObjectURL(entry.url);
-      entry.data = data;
-      entry.url = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
+      entry.data = file.data;
+      entry.url = URL.createObjectURL(new Blob([file.data], {type: 'application/octet-stream'}));
       entry.link.href = entry.url;
-      entry.size.textContent = ' (' + data.length + ' bytes)';
+      entry.size.textContent = ' (' + file.data.length + ' bytes' + (file.read_only ? ', read-only' : '') + ')';
     });
-    entries.forEach(function(entry, path) {
-      if (seen.has(path)) return;
+    entries.forEach(function(entry, name) {
+      if (seen.has(name)) return;
       URL.revokeObjectURL(entry.url);
       entry.item.remove();
-      entries.delete(path);
+      entries.delete(name);
     });
   }
-  P.listFiles = listFiles;
-  var listing = null;
-  function fileChanged(path) {
-    if (path.indexOf(DISK + '/') !== 0 || listing !== null) return;
-    listing = setTimeout(function() { listing = null; listFiles(); }, 0);
-  }
+  // The drive tells of each change while the program runs: the list and
+  // the storage follow once the program has given the page back.
+  var driveTimer = null;
+  P.driveChanged = function() {
+    if (driveTimer !== null) return;
+    driveTimer = setTimeout(function() {
+      driveTimer = null;
+      var files = driveFiles();
+      listFiles(files);
+      keepFiles(files);
+    }, 0);
+  };
 
   // ---- the controls -----------------------------------------------------------
   document.getElementById('chart').addEventListener('click', function() { P.runChart(); });
   document.getElementById('afresh').addEventListener('click', function() {
     localStorage.removeItem(STORE_KEY);
-    FS.readdir(DISK).forEach(function(name) {
-      var path = DISK + '/' + name;
-      if (name !== '.' && name !== '..' && FS.isFile(FS.stat(path).mode)) FS.unlink(path);
-    });
+    call('pigmento_drive_clear');
     P.runChart();
   });
   document.getElementById('command-line').addEventListener('submit', function(e) {
@@ -248,12 +285,7 @@
   });
 
   P.ready = function() {
-    // The list follows the program's files as they are closed, renamed or
-    // removed.
-    var close = FS.close, rename = FS.rename, unlink = FS.unlink;
-    FS.close = function(stream) { var p = stream.path; close(stream); fileChanged(p); };
-    FS.rename = function(from, to) { rename(from, to); fileChanged(to); };
-    FS.unlink = function(p) { unlink(p); fileChanged(p); };
+    restoreFiles();
     P.runChart();
   };
 })();

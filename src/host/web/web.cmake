@@ -56,15 +56,15 @@ pigmento_source_paths(WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_WEB_FIL
 add_executable(pigmento_web ${WEB_SOURCES} ${glyph_table})
 target_link_libraries(pigmento_web PRIVATE pigmento_front pigmento_app pigmento_emu pigmento_json)
 set(web_exports _main _malloc _free _pigmento_run _pigmento_key_event _pigmento_pointer _pigmento_open_gate
-                _pigmento_state _pigmento_rows _pigmento_scan_line)
+                _pigmento_state _pigmento_rows _pigmento_scan_line
+                _pigmento_drive_list _pigmento_drive_file _pigmento_drive_put _pigmento_drive_clear)
 list(JOIN web_exports "," web_exports)
 target_link_options(pigmento_web PRIVATE
   -sENVIRONMENT=web
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
-  -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=${web_exports}
-  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   --pre-js ${web_dir}/page.js)
 set_property(TARGET pigmento_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js)
 set_target_properties(pigmento_web PROPERTIES OUTPUT_NAME pigmento SUFFIX .js
