@@ -22,34 +22,64 @@ test.after(async () => {
   server.close();
 });
 
-// Waits for a file to be whole in `folder` (Chromium writes a .crdownload
-// first and renames it).
-async function downloaded(folder, name) {
-  const file = path.join(folder, name);
-  for (let i = 0; i < 600 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-  assert.ok(fs.existsSync(file), `${name} was not downloaded`);
-  return fs.readFileSync(file);
+// Downloads of `page` go to a folder of their own; `download(selector)`
+// clicks a link and resolves to the downloaded file's bytes once Chromium
+// says the download completed.
+async function downloads(page) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-downloads-'));
+  const cdp = await page.browser().target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior',
+                 {behavior: 'allow', downloadPath: folder, browserContextId: page.browserContext().id, eventsEnabled: true});
+  const download = async (selector) => {
+    const names = new Map();
+    const done = new Promise((resolve, reject) => {
+      cdp.on('Browser.downloadWillBegin', (e) => names.set(e.guid, e.suggestedFilename));
+      cdp.on('Browser.downloadProgress', (e) => {
+        if (e.state === 'completed') resolve(names.get(e.guid));
+        if (e.state === 'canceled') reject(new Error(`the download of ${names.get(e.guid)} was cancelled`));
+      });
+    });
+    await page.click(selector);
+    const name = await done;
+    cdp.removeAllListeners('Browser.downloadWillBegin');
+    cdp.removeAllListeners('Browser.downloadProgress');
+    return {name, bytes: fs.readFileSync(path.join(folder, name))};
+  };
+  const close = async () => {
+    await cdp.detach();
+    fs.rmSync(folder, {recursive: true, force: true});
+  };
+  return {download, close};
 }
 
-test('Alt-S and a name: the file is listed and downloads as the headless host writes it', async () => {
+test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept', async () => {
   const keys = ['PgUp', 'Right', 'Alt-S', 'Enter', 'S', 'E', 'T', 'Enter'];
   const headless = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' + keys.map((k) => `key ${k}\nwait 50\n`).join('') + 'wait 300\n'});
   const want = fs.readFileSync(path.join(headless.disk, 'SET.BAT'));
   headless.remove();
 
   const page = await openPage(chromium.browser, server.url);
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-downloads-'));
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior',
-                 {behavior: 'allow', downloadPath: folder, browserContextId: page.browserContext().id});
+  const files = await downloads(page);
   await toChart(page);
   for (const k of keys) await pressKey(page, k);
   await page.waitForSelector('#files a', {timeout: 30000});
   assert.strictEqual(await page.$eval('#files a', (a) => a.textContent), 'C:\\SET.BAT');
-  await page.click('#files a');
-  const got = await downloaded(folder, 'SET.BAT');
-  assert.strictEqual(got.toString('latin1'), want.toString('latin1'));
-  fs.rmSync(folder, {recursive: true, force: true});
+  let got = await files.download('#files a');
+  assert.strictEqual(got.name, 'SET.BAT');
+  assert.strictEqual(got.bytes.toString('latin1'), want.toString('latin1'));
+
+  // The next visit finds the file on drive C:, the same bytes.
+  await page.reload();
+  await page.waitForSelector('#files a', {timeout: 30000});
+  assert.deepStrictEqual(await page.$$eval('#files a', (links) => links.map((a) => a.textContent)), ['C:\\SET.BAT']);
+  got = await files.download('#files a');
+  assert.strictEqual(got.bytes.toString('latin1'), want.toString('latin1'));
+
+  // Start afresh forgets it.
+  await page.click('#afresh');
+  await page.waitForFunction(() => document.querySelectorAll('#files a').length === 0, {timeout: 30000});
+  assert.strictEqual(await page.evaluate(() => localStorage.getItem('pigmento.drive')), null);
+  await files.close();
   assert.deepStrictEqual(page.problems, []);
   await page.close();
 });
