@@ -91,6 +91,7 @@ set(PIGMENTO_EMU_POSIX_DRIVE_FILES
 set(PIGMENTO_FRONT_FILES
   front/command_tail.cpp
   front/keyboard.cpp
+  front/machine_merge.cpp
   front/monitor.cpp
   front/pacer.cpp
   front/polling.cpp
@@ -120,7 +121,6 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/input_queue.cpp
   host/terminal/keys.cpp
   host/terminal/machine_store.cpp
-  host/terminal/machine_store_merge.cpp
   host/terminal/options.cpp
   host/terminal/presenter.cpp
   host/terminal/renderer.cpp

@@ -4,7 +4,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {serve, launch, siteFolder, openPage, pressKey, toChart, waitForChart, runEnd, state} = require('./browser.js');
+const {serve, launch, siteFolder, openPage, pressKey, toChart, waitForChart, waitForState, runEnd, state} =
+    require('./browser.js');
 const {runHeadless} = require('./headless.js');
 
 const BIOS_PALETTE = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63];
@@ -58,6 +59,42 @@ test('a reload keeps the accepted palette, border and blink; Start afresh forget
   assert.strictEqual(await page.evaluate(() => localStorage.getItem('pigmento.machine')), null);
   assert.deepStrictEqual(page.problems, []);
   await page.close();
+});
+
+// Two tabs share the page's storage: the chart accepted in one keeps, over
+// its own changes, what a command line in the other kept while it was
+// open, as the chart does over another run in a terminal.
+test('the chart accepted in one tab keeps what another tab kept meanwhile', async () => {
+  const keys = ['Alt-P', 'W', 'Ctrl-E', '1', '2', 'Enter'];
+  const chart = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' + keys.map((k) => `key ${k}\n`).join('') + 'key Enter\n'});
+  const command = runHeadless({parameters: ['R33']});
+  const want = {palette: chart.report.machine.palette, border: command.report.machine.border};
+  chart.remove();
+  command.remove();
+  assert.notStrictEqual(want.border, 0);
+
+  const first = await openPage(chromium.browser, server.url);
+  await toChart(first);
+  const second = await first.browserContext().newPage();
+  await second.goto(server.url);
+  await waitForState(second, () => Module.pigmento.state && Module.pigmento.state().running, 'the second tab');
+  await second.type('#command', 'R33');
+  await second.click('#command-line button');
+  assert.strictEqual((await runEnd(second, 'PIGMENTO R33')).end, 'exit');
+  await second.close();
+
+  await first.bringToFront();
+  await typeKeys(first, keys);
+  await waitForChart(first, {palette: want.palette}, 'the palette entry');
+  await pressKey(first, 'Enter');
+  const end = await runEnd(first, 'the accept');
+  assert.strictEqual(end.end, 'exit');
+  const stored = await first.evaluate(() => JSON.parse(localStorage.getItem('pigmento.machine')));
+  assert.deepStrictEqual({palette: stored.palette, border: stored.border}, want);
+  assert.match(await first.$eval('#status', (e) => e.textContent),
+               /Another run changed the kept PC while the chart was open; its changes to [^;]*border/);
+  assert.deepStrictEqual(first.problems, []);
+  await first.close();
 });
 
 test('a kept machine file that is not one is set aside with a notice: a fresh PC runs', async () => {

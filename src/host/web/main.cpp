@@ -9,6 +9,7 @@
 #include <string>
 
 #include "front/command_tail.h"
+#include "front/machine_merge.h"
 #include "front/run.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
@@ -46,19 +47,41 @@ std::string latin1_as_utf8(const std::string& bytes) {
   return out;
 }
 
+// The chart's machine over the one the page keeps now, which another tab
+// may have kept while the chart was open: setting by setting, as in a
+// terminal (front/machine_merge.h). `loaded` is the text the run started
+// from, `base` what it said.
+emu::MachineConfig over_the_latest(const std::string& loaded, const emu::MachineConfig& base,
+                                   const emu::MachineConfig& ours, std::string& notice) {
+  const std::string now = page_kept_machine();
+  if (now == loaded) return ours;
+  emu::MachineConfig theirs;  // none kept now (Start afresh): a freshly booted PC's
+  if (!now.empty()) {
+    try {
+      theirs = emu::parse_machine_file(now, "the kept machine");
+    } catch (const emu::MachineFileError&) {
+      return ours;  // one that cannot be read is replaced, as at the start
+    }
+  }
+  const front::MergedMachine merged = front::merge_machines(base, theirs, ours);
+  notice = front::merge_notice("the kept PC", merged);
+  return merged.config;
+}
+
 void run(const RunRequest& request) {
   Json summary;
-  emu::MachineConfig config;
+  emu::MachineConfig kept;  // as the page kept it
   std::string notice;
   if (!request.machine.empty()) {
     try {
-      config = emu::parse_machine_file(request.machine, "the kept machine");
+      kept = emu::parse_machine_file(request.machine, "the kept machine");
     } catch (const emu::MachineFileError& e) {
       notice = std::string(e.what()) + "; a freshly booted PC is used";
-      config = {};
+      kept = {};
       page_notice(notice.c_str());
     }
   }
+  emu::MachineConfig config = kept;
   // This run's facts about the world around the PC: its drive is the page's
   // (page_drive.h, whatever `disk` says), the clock says the browser's time
   // of day (a stepped run keeps the machine file's, as the headless host
@@ -95,7 +118,6 @@ void run(const RunRequest& request) {
                                                     : "stopped";
   summary["exit_status"] = outcome.program_ended() ? Json(outcome.exit_status) : Json(nullptr);
   if (outcome.end == End::kFailed) summary["message"] = "the emulated PC failed: " + outcome.error;
-  if (!notice.empty()) summary["notice"] = notice;
   if (host.waited_for_input()) summary["message"] = "the program waited for a key, which command-line mode does not give";
   summary["stdout"] = latin1_as_utf8(host.stdout_bytes());
   summary["time_ms"] = machine.now_us() / 1000;
@@ -104,8 +126,14 @@ void run(const RunRequest& request) {
     // the next run (and the next visit).
     emu::MachineConfig next = machine.snapshot(emu::Machine::Text::Kept);
     next.disk = ".";
+    if (!request.command_line) {
+      std::string combined;
+      next = over_the_latest(request.machine, kept, next, combined);
+      if (!combined.empty()) notice += (notice.empty() ? "" : "; ") + combined;
+    }
     summary["machine"] = emu::machine_file_json(next);
   }
+  if (!notice.empty()) summary["notice"] = notice;
   g_host = nullptr;
   g_machine = nullptr;
   g_input.clear();

@@ -4,6 +4,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace pigmento::web {
 
 namespace {
@@ -38,6 +40,14 @@ EM_JS(void, js_run_ended, (const char* json), { Module.pigmento.runEnded(JSON.pa
 
 EM_JS(void, js_drive_changed, (), { Module.pigmento.driveChanged(); });
 
+// A copy in the program's memory, which the caller frees.
+EM_JS(char*, js_kept_machine, (), {
+  var text = Module.pigmento.keptMachine();
+  var size = lengthBytesUTF8(text) + 1, p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
+});
+
 }  // namespace
 
 uint64_t page_now_us() { return uint64_t(js_now_ms() * 1000.0); }
@@ -49,5 +59,11 @@ void page_stdout(const uint8_t* data, size_t count) { js_stdout(data, count); }
 void page_notice(const char* text) { js_notice(text); }
 void page_run_ended(const char* json) { js_run_ended(json); }
 void page_drive_changed() { js_drive_changed(); }
+std::string page_kept_machine() {
+  char* text = js_kept_machine();
+  std::string kept = text;
+  std::free(text);
+  return kept;
+}
 
 }  // namespace pigmento::web

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pigmento::web {
 
@@ -24,5 +25,7 @@ void page_notice(const char* text);
 void page_run_ended(const char* json);
 // Drive C:'s files changed (page_drive.h).
 void page_drive_changed();
+// The machine file the page keeps now (empty: none).
+std::string page_kept_machine();
 
 }  // namespace pigmento::web

@@ -139,10 +139,11 @@
     P.pending++;
     P.running = true;
     statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
-    var machine = localStorage.getItem(STORE_KEY) || '';
+    var machine = P.keptMachine();
     call('pigmento_run', commandLine ? 1 : 0, stepped ? 1 : 0, machine, parameters, stepped ? -1 : timeOfDay());
     if (!commandLine) canvas.focus();
   }
+  P.keptMachine = function() { return localStorage.getItem(STORE_KEY) || ''; };
   P.runChart = function() { run(false, ''); };
   P.runCommand = function(parameters) { run(true, parameters); };
   P.openGate = function(us) { call('pigmento_open_gate', us); };
@@ -169,7 +170,7 @@
              : summary.end === 'refused' ? 'Not run: ' + summary.message + '.'
              : summary.end === 'stopped' ? 'The run was stopped.'
              : summary.message ? summary.message + '.' : 'The run ended (' + summary.end + ').';
-    if (summary.notice) text += ' ' + summary.notice + '.';
+    if (summary.notice) text += ' ' + summary.notice.charAt(0).toUpperCase() + summary.notice.slice(1) + '.';
     statusLine.textContent = text;
     if (summary.stdout !== undefined) output.textContent = shownOutput(summary.stdout);
   };
