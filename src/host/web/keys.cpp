@@ -28,11 +28,14 @@ std::optional<front::PcKey> pc_key_of_event(const std::string& key, const std::s
   if (ctrl && !alt && (key == "Pause" || key == "Cancel")) return front::kCtrlBreak;
   for (const NamedKey& k : kNamedKeys)
     if (key == k.dom) return front::named_key(k.key, modifiers);
+  // Ctrl and Alt together are AltGr as Windows reports it: the key types
+  // the character it reports, as below.
+  const bool one_of = ctrl != alt;
   // A letter with Ctrl or Alt by the key's place (the character the browser
   // reports then depends on the system's layout and shortcuts).
-  if ((ctrl || alt) && code.size() == 4 && code.compare(0, 3, "Key") == 0 && code[3] >= 'A' && code[3] <= 'Z')
+  if (one_of && code.size() == 4 && code.compare(0, 3, "Key") == 0 && code[3] >= 'A' && code[3] <= 'Z')
     return front::modified_letter(code[3], modifiers & (front::kCtrl | front::kAlt));
-  if (ctrl || alt) return std::nullopt;
+  if (one_of) return std::nullopt;
   // A typed character: the key reports what it types, Shift included.
   size_t pos = 0;
   const int32_t cp = key.empty() ? -1 : emu::next_utf8(key, pos);
