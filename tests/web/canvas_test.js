@@ -14,11 +14,13 @@ const {runHeadless} = require('./headless.js');
 const BLINK_HALF = 16;
 const FRAME_MS = 1000 / 70;
 
-// The script with a last wait that ends the run in the blink's visible
-// phase, and the headless run of it.
+// The script, with a last wait added where it would end in the blink's
+// hidden phase, so that it ends half a phase into the shown one; and the
+// headless run of it. The run ends at the first keyboard check past the
+// wait, a few frames on at most.
 function headlessInShownPhase(machine, script) {
   let run = runHeadless({machine, script});
-  for (let tries = 0; tries < 3 && Math.floor(run.report.frames / BLINK_HALF) % 2 === 1; ++tries) {
+  if (Math.floor(run.report.frames / BLINK_HALF) % 2 === 1) {
     const frames = 2 * BLINK_HALF - run.report.frames % (2 * BLINK_HALF) + BLINK_HALF / 2;
     script += `wait ${Math.ceil(frames * FRAME_MS)}\n`;
     run.remove();
