@@ -3,11 +3,11 @@
 // pixel. The 8 x 8 table uses the first 8 lines.
 #pragma once
 
-#include <cstdint>
+#include "front/picture.h"
 
 namespace pigmento::web {
 
-extern const uint8_t kGlyphs8x16[256][16];
-extern const uint8_t kGlyphs8x8[256][16];
+extern const front::Glyphs kGlyphs8x16;
+extern const front::Glyphs kGlyphs8x8;
 
 }  // namespace pigmento::web

@@ -16,57 +16,26 @@ uint32_t rgba(const front::Rgb& c) {
   return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
 }
 
-// What one cell shows: its glyph's lines in two colours, and the lines the
-// cursor covers.
-struct CellLook {
-  const uint8_t* glyph = nullptr;  // nullptr: hidden by blink
-  uint32_t fg = 0, bg = 0;
-  int cursor_from = 1, cursor_to = 0;  // from > to: no cursor
+constexpr int kBorder = front::kOverscanPixels;
 
-  uint8_t bits(int scan) const {
-    if (scan >= cursor_from && scan <= cursor_to) return 0xFF;
-    return glyph != nullptr ? glyph[scan] : 0;
-  }
-  uint64_t key() const {
-    // The glyph's address tells byte and font apart; the colours and the
-    // cursor lines complete what the cell's pixels depend on.
-    uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(glyph));
-    k = k * 1000003u ^ fg;
-    k = k * 1000003u ^ bg;
-    k = k * 1000003u ^ uint64_t(cursor_from << 8 | cursor_to);
-    return k | 1;  // never 0, the key of a cell not drawn yet
-  }
-};
-
-class Scene {
- public:
-  Scene(const front::MonitorSource& m, bool blink_visible)
-      : m_(m), colours_(m), cursor_(front::monitor_cursor(m)), blink_visible_(blink_visible) {}
-
-  // Cell `column` of character row `row` of the picture.
-  CellLook look(int row, int column) const {
-    const front::MonitorCell cell = front::monitor_cell(m_, colours_, row, column, blink_visible_);
-    CellLook l;
-    if (!cell.hidden) l.glyph = m_.char_height == 8 ? kGlyphs8x8[cell.character] : kGlyphs8x16[cell.character];
-    l.fg = rgba(cell.fg);
-    l.bg = rgba(cell.bg);
-    if (cursor_.shown && row == cursor_.row && column == cursor_.column) {
-      l.cursor_from = cursor_.first_line;
-      l.cursor_to = cursor_.last_line;
-    }
-    return l;
-  }
-
- private:
-  const front::MonitorSource& m_;
-  front::AttributeColours colours_;
-  front::MonitorCursor cursor_;
-  bool blink_visible_;
-};
-
-void put_line(uint8_t* out, uint8_t bits, const CellLook& l) {
-  for (int x = 0; x < 8; ++x, out += 4) std::memcpy(out, (bits & (0x80 >> x)) ? &l.fg : &l.bg, 4);
+// What a cell's pixels depend on, never 0 (the key of a cell not drawn
+// yet): the glyph's address tells byte and font apart; the colours and the
+// cursor lines complete it.
+uint64_t key_of(const front::CellPicture& c) {
+  uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(c.glyph));
+  k = k * 1000003u ^ rgba(c.fg);
+  k = k * 1000003u ^ rgba(c.bg);
+  k = k * 1000003u ^ uint64_t(c.cursor_from << 8 | c.cursor_to);
+  return k | 1;
 }
+
+void put_line(uint8_t* out, const front::CellPicture& c, int scan) {
+  const uint8_t bits = c.bits(scan);
+  const uint32_t fg = rgba(c.fg), bg = rgba(c.bg);
+  for (int x = 0; x < front::kCellPixels; ++x, out += 4) std::memcpy(out, (bits & (0x80 >> x)) ? &fg : &bg, 4);
+}
+
+const front::Glyphs& font_of(const front::MonitorSource& m) { return m.char_height == 8 ? kGlyphs8x8 : kGlyphs8x16; }
 
 }  // namespace
 
@@ -80,19 +49,15 @@ void MonitorRaster::fill(uint32_t colour) {
 
 uint8_t* MonitorRaster::at(int x, int y) { return &pixels_[(size_t(y) * kPictureWidth + size_t(x)) * 4]; }
 
-// Every scan line of the text area, as the CRT controller walks it from the
-// display start, the preset row scan's lines of the first row left out.
+// Every scan line of the text area.
 void MonitorRaster::draw_lines(const front::MonitorSource& m, bool blink_visible) {
-  const Scene scene(m, blink_visible);
-  const int text_lines = std::min(m.rows > 0 ? m.rows * m.char_height : kTextHeight, kTextHeight);
+  const front::PictureCells cells(m, font_of(m), blink_visible);
+  const int text_lines = std::min(front::text_scan_lines(m), kTextHeight);
   for (int y = 0; y < text_lines; ++y) {
-    const int line = y + m.preset_row_scan;
-    const int row = line / m.char_height, scan = line % m.char_height;
-    uint8_t* out = at(kBorderPixels, kBorderPixels + y);
-    for (int column = 0; column < front::kScreenColumns; ++column, out += 32) {
-      const CellLook l = scene.look(row, column);
-      put_line(out, l.bits(scan), l);
-    }
+    const front::TextLine t = front::text_line(m, y);
+    uint8_t* out = at(kBorder, kBorder + y);
+    for (int column = 0; column < front::kScreenColumns; ++column, out += 4 * front::kCellPixels)
+      put_line(out, cells.cell(t.row, column), t.scan);
   }
 }
 
@@ -123,7 +88,7 @@ DirtyRect MonitorRaster::update(const emu::Machine& machine) {
   now.rows = m.rows;
   now.preset_row_scan = m.preset_row_scan;
   const DirtyRect whole{0, 0, kPictureWidth, kPictureHeight};
-  const DirtyRect text{kBorderPixels, kBorderPixels, kTextWidth, kTextHeight};
+  const DirtyRect text{kBorder, kBorder, front::kTextPixelsWide, kTextHeight};
 
   bool redrawn = false;
   if (!have_shown_ || !(now == shown_)) {
@@ -145,20 +110,21 @@ DirtyRect MonitorRaster::update(const emu::Machine& machine) {
   }
 
   // Cell by cell: only those whose look changed are drawn.
-  const Scene scene(m, blink_visible);
-  const int rows = std::min(now.rows > 0 ? now.rows : kTextHeight / now.char_height, kTextHeight / now.char_height);
+  const front::PictureCells cells(m, font_of(m), blink_visible);
+  const int rows = std::min(front::text_scan_lines(m), kTextHeight) / now.char_height;
   int x0 = kPictureWidth, y0 = kPictureHeight, x1 = 0, y1 = 0;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < front::kScreenColumns; ++column) {
-      const CellLook l = scene.look(row, column);
+      const front::CellPicture cell = cells.cell(row, column);
       uint64_t& shown = cell_keys_[size_t(row * front::kScreenColumns + column)];
-      if (shown == l.key()) continue;
-      shown = l.key();
-      const int px = kBorderPixels + column * 8, py = kBorderPixels + row * now.char_height;
-      for (int scan = 0; scan < now.char_height; ++scan) put_line(at(px, py + scan), l.bits(scan), l);
+      const uint64_t key = key_of(cell);
+      if (shown == key) continue;
+      shown = key;
+      const int px = kBorder + column * front::kCellPixels, py = kBorder + row * now.char_height;
+      for (int scan = 0; scan < now.char_height; ++scan) put_line(at(px, py + scan), cell, scan);
       x0 = std::min(x0, px);
       y0 = std::min(y0, py);
-      x1 = std::max(x1, px + 8);
+      x1 = std::max(x1, px + front::kCellPixels);
       y1 = std::max(y1, py + now.char_height);
     }
   }

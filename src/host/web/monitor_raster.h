@@ -1,24 +1,22 @@
-// The web page's picture of the monitor: what the front end's monitor model
-// says the VGA shows, pixel for pixel, in the geometry of the headless
-// host's screenshot (a 16-pixel overscan border round 640 x 400 of text),
-// as RGBA for a canvas, in the blink phase of the frames gone by. Only the cells that changed since the last picture are drawn
-// again, and the rectangle they cover is reported, so that the page copies
-// no more than that.
+// The web page's picture of the monitor (front/picture.h), as RGBA for a
+// canvas of the VGA's 640 x 400 of text in its overscan border, in the
+// blink phase of the frames gone by. Only the cells that changed since the
+// last picture are drawn again, and the rectangle they cover is reported,
+// so that the page copies no more than that.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "front/monitor.h"
+#include "front/picture.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::web {
 
-inline constexpr int kBorderPixels = 16;
-inline constexpr int kTextWidth = 640;
-inline constexpr int kTextHeight = 400;
-inline constexpr int kPictureWidth = kTextWidth + 2 * kBorderPixels;
-inline constexpr int kPictureHeight = kTextHeight + 2 * kBorderPixels;
+inline constexpr int kTextHeight = 400;  // the canvas's text area: both text row counts fill it
+inline constexpr int kPictureWidth = front::kPictureWidth;
+inline constexpr int kPictureHeight = kTextHeight + 2 * front::kOverscanPixels;
 
 struct DirtyRect {
   int x = 0, y = 0, width = 0, height = 0;

@@ -12,19 +12,19 @@
 namespace {
 
 void write_font(std::string& out, const char* name, const pigmento::headless::Font& font) {
-  out += "const uint8_t ";
+  out += "const front::Glyphs ";
   out += name;
-  out += "[256][16] = {\n";
+  out += " = {{\n";
   for (const auto& glyph : font.glyphs) {
-    out += " {";
+    out += " {{";
     for (size_t line = 0; line < glyph.size(); ++line) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "%s0x%02X", line == 0 ? "" : ",", glyph[line]);
       out += hex;
     }
-    out += "},\n";
+    out += "}},\n";
   }
-  out += "};\n";
+  out += "}};\n";
 }
 
 }  // namespace
