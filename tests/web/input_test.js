@@ -24,9 +24,12 @@ test.after(async () => {
 test('Alt-P opens the palette editor and Esc leaves it', async () => {
   const page = await openPage(chromium.browser, server.url);
   await toChart(page);
-  // The picture of the page for the README (docs/web-page.png).
-  if (process.env.PIGMENTO_WEB_ARTIFACTS)
+  // The picture of the page for the README (docs/images/web-page.png),
+  // once the side panel's clock shows the time.
+  if (process.env.PIGMENTO_WEB_ARTIFACTS) {
+    await waitForState(page, () => /\d\d:\d\d:\d\d/.test(Module.pigmento.state().screen.join('\n')), 'the clock');
     await page.screenshot({path: path.join(process.env.PIGMENTO_WEB_ARTIFACTS, 'web-page.png')});
+  }
   await pressKey(page, 'Alt-P');
   await waitForState(page, () => Module.pigmento.state().screen.join('\n').includes('Which palette'), 'the palette prompt');
   await pressKey(page, 'Esc');
