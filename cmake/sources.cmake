@@ -90,6 +90,7 @@ set(PIGMENTO_EMU_POSIX_DRIVE_FILES
 # The front end every host adapts (src/front).
 set(PIGMENTO_FRONT_FILES
   front/command_tail.cpp
+  front/input_queue.cpp
   front/keyboard.cpp
   front/machine_merge.cpp
   front/monitor.cpp
@@ -118,7 +119,6 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/handoff.cpp
   host/terminal/host.cpp
   host/terminal/input.cpp
-  host/terminal/input_queue.cpp
   host/terminal/keys.cpp
   host/terminal/machine_store.cpp
   host/terminal/options.cpp

@@ -169,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE void pigmento_run(int command_line, int stepped, const char
 EMSCRIPTEN_KEEPALIVE int pigmento_key_event(const char* key, const char* code, int modifiers) {
   const std::optional<front::PcKey> pc = pc_key_of_event(key, code, unsigned(modifiers));
   if (!pc) return 0;
-  g_input.keys.push_back(*pc);
+  g_input.queue.add_key(*pc);
   wake_program();
   return 1;
 }
@@ -185,19 +185,12 @@ EMSCRIPTEN_KEEPALIVE int pigmento_scan_line() {
 // The text rows the monitor shows (25 or 50), for placing the pointer.
 EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machine->adapter().rows : 50; }
 
-// The mouse, in driver units (8 to a text cell); buttons bit 0 left, bit 1 right.
-EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int x, int y, int buttons) {
-  // Moves with the buttons as they were only move the last state: the
-  // program reads the pointer a few times a second, the page reports
-  // motion at every animation frame. Every change of the buttons is kept.
-  auto& queue = g_input.pointer;
-  if (!queue.empty() && queue.back().buttons == uint16_t(buttons)) {
-    queue.back().x = uint16_t(x);
-    queue.back().y = uint16_t(y);
-    return;
-  }
-  queue.push_back({uint16_t(x), uint16_t(y), uint16_t(buttons), page_now_us()});
-  wake_program();
+// The mouse over text cell (column, row), 0-based; buttons bit 0 left,
+// bit 1 right.
+EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int column, int row, int buttons) {
+  // A move only moves the last change, which the program reads at its own
+  // pace: only a change of the buttons wakes it.
+  if (g_input.queue.add_pointer(column, row, uint16_t(buttons), page_now_us())) wake_program();
 }
 
 // Stepped clock: keys are taken from virtual time `us` on.

@@ -115,7 +115,7 @@
     var rows = call('pigmento_rows');
     var column = Math.min(79, Math.max(0, Math.floor(x / 8)));
     var row = Math.min(rows - 1, Math.max(0, Math.floor(y / (400 / rows))));
-    call('pigmento_pointer', column * 8, row * 8, buttons);
+    call('pigmento_pointer', column, row, buttons);
   }
   canvas.addEventListener('mousedown', function(e) {
     canvas.focus();

@@ -4,18 +4,11 @@
 
 namespace pigmento::web {
 
-namespace {
-
-// Mouse changes the program has not read for this long are passed over.
-constexpr uint64_t kStalePointerUs = 300000;
-
-}  // namespace
-
 uint64_t BrowserClock::now_us() { return page_now_us(); }
 
 void BrowserClock::wait_us(uint64_t us) {
   if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
-  if (us == 0 || !input_.keys.empty()) return;
+  if (us == 0 || input_.queue.key_waiting()) return;
   page_sleep(double(us) / 1000.0);
   if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
 }
@@ -33,11 +26,7 @@ void WebHost::present(const emu::Machine& machine) {
 }
 
 bool WebHost::offer_key(emu::Machine& machine) {
-  if (input_.keys.empty() || !machine.keyboard_buffer_empty()) return false;
-  const front::PcKey key = input_.keys.front();
-  input_.keys.pop_front();
-  if (key.ctrl_break) machine.press_ctrl_break();
-  else machine.push_key(key.code);
+  if (!machine.keyboard_buffer_empty() || !input_.queue.offer_key(machine)) return false;
   ++keys_taken_;
   last_key_us_ = machine.now_us();
   return true;
@@ -85,16 +74,7 @@ void WebHost::keyboard_empty(emu::Machine& machine, bool repeated) {
 void WebHost::pointer_read(emu::Machine& machine) {
   if (pacer_.catching_up()) return;
   check_stop();
-  // Each read sees the next change, so that a click that came and went
-  // between two reads is still seen pressed once. Changes the program did
-  // not read for long are passed over: only the latest of those counts.
-  const uint64_t now = page_now_us();
-  auto& queue = input_.pointer;
-  while (queue.size() > 1 && now - queue.front().at_us > kStalePointerUs) queue.pop_front();
-  if (queue.empty()) return;
-  const PageInput::Pointer p = queue.front();
-  queue.pop_front();
-  machine.set_pointer(p.x, p.y, p.buttons);
+  input_.queue.offer_pointer(machine, page_now_us());
 }
 
 void WebHost::time_advanced(emu::Machine& machine) {

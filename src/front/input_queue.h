@@ -1,6 +1,7 @@
-// Keys and mouse changes from the terminal, waiting for the program to ask:
+// Keys and mouse changes from a host's user, waiting for the program to ask:
 // a key goes into the keyboard buffer when the program finds it empty, a
-// mouse change to the driver when the program reads the pointer.
+// mouse change to the driver when the program reads the pointer. Every
+// host in real time (the terminal, the web page) queues its input here.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,20 @@
 #include "front/keyboard.h"
 #include "pc/emu/machine.h"
 
-namespace pigmento::terminal {
+namespace pigmento::front {
 
 class InputQueue {
  public:
-  void add_key(const front::PcKey& key) { keys_.push_back(key); }
+  void add_key(const PcKey& key) { keys_.push_back(key); }
   // The pointer over the emulated text cell (column, row), 0-based, with
-  // the mouse driver's buttons, at wall time at_us.
-  void add_pointer(int column, int row, uint16_t buttons, uint64_t at_us);
+  // the mouse driver's buttons, at wall time at_us. A move with the buttons
+  // as the last queued change has them moves that change (a host may report
+  // motion at every frame; the driver tells the program where the pointer
+  // is when it asks); every change of the buttons is queued. True when a
+  // change was queued.
+  bool add_pointer(int column, int row, uint16_t buttons, uint64_t at_us);
 
+  bool key_waiting() const { return !keys_.empty(); }
   // The next key into the machine's keyboard buffer; false: none waits.
   bool offer_key(emu::Machine& machine);
   // The next mouse change to the driver, as the program reads the pointer
@@ -32,8 +38,8 @@ class InputQueue {
     uint16_t x, y, buttons;  // driver units
     uint64_t at_us;
   };
-  std::deque<front::PcKey> keys_;
+  std::deque<PcKey> keys_;
   std::deque<PointerState> pointer_;
 };
 
-}  // namespace pigmento::terminal
+}  // namespace pigmento::front

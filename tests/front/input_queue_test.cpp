@@ -1,14 +1,15 @@
-// The input queue between the terminal and the program: keys in the order
-// typed, one at each ask; each pointer read sees the next mouse change, so a
-// click that came and went between two reads is still seen pressed; changes
-// the program did not read for long are passed over but for the latest.
+// The input queue between a host's user and the program: keys in the order
+// typed, one at each ask; each pointer read sees the next change of the
+// buttons, so a click that came and went between two reads is still seen
+// pressed; moves move the last change; changes the program did not read for
+// long are passed over but for the latest.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/terminal/input_queue.h"
+#include "front/input_queue.h"
 
-namespace pigmento::terminal {
+namespace pigmento::front {
 namespace {
 
 struct Seen {
@@ -27,7 +28,7 @@ TEST(InputQueue, KeysGoOneAtEachAskInTheOrderTyped) {
   InputQueue queue;
   EXPECT_FALSE(queue.offer_key(machine));
   queue.add_key({0x1E61});  // a
-  queue.add_key(front::kCtrlBreak);
+  queue.add_key(kCtrlBreak);
   queue.add_key({0x011B});  // Esc
   ASSERT_TRUE(queue.offer_key(machine));
   EXPECT_FALSE(machine.keyboard_buffer_empty());
@@ -60,6 +61,10 @@ TEST(InputQueue, EachPointerReadSeesTheNextChange) {
        {{1, 1, 1, 1000}, {2, 2, 2, 900000}, {2, 2, 0, 950000}},
        1000000,
        {{16, 16, 2}, {16, 16, 0}}},
+      {"moves with the buttons as they were move the last change: a press is read where the pointer went",
+       {{1, 1, 0, 1000}, {2, 2, 0, 1100}, {3, 3, 1, 1200}, {4, 4, 1, 1300}, {5, 5, 0, 1400}, {6, 6, 0, 1500}},
+       2000,
+       {{16, 16, 0}, {32, 32, 1}, {48, 48, 0}}},
   };
   for (const Case& c : kCases) {
     emu::Machine machine;
@@ -71,4 +76,4 @@ TEST(InputQueue, EachPointerReadSeesTheNextChange) {
 }
 
 }  // namespace
-}  // namespace pigmento::terminal
+}  // namespace pigmento::front

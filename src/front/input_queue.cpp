@@ -1,6 +1,6 @@
-#include "host/terminal/input_queue.h"
+#include "front/input_queue.h"
 
-namespace pigmento::terminal {
+namespace pigmento::front {
 
 namespace {
 
@@ -10,14 +10,21 @@ constexpr uint64_t kStalePointerUs = 300000;
 
 }  // namespace
 
-void InputQueue::add_pointer(int column, int row, uint16_t buttons, uint64_t at_us) {
+bool InputQueue::add_pointer(int column, int row, uint16_t buttons, uint64_t at_us) {
   // The mouse driver's units: 8 to a text cell.
-  pointer_.push_back({uint16_t(column * 8), uint16_t(row * 8), buttons, at_us});
+  const uint16_t x = uint16_t(column * 8), y = uint16_t(row * 8);
+  if (!pointer_.empty() && pointer_.back().buttons == buttons) {
+    pointer_.back().x = x;
+    pointer_.back().y = y;
+    return false;
+  }
+  pointer_.push_back({x, y, buttons, at_us});
+  return true;
 }
 
 bool InputQueue::offer_key(emu::Machine& machine) {
   if (keys_.empty()) return false;
-  const front::PcKey key = keys_.front();
+  const PcKey key = keys_.front();
   keys_.pop_front();
   if (key.ctrl_break)
     machine.press_ctrl_break();
@@ -34,4 +41,4 @@ void InputQueue::offer_pointer(emu::Machine& machine, uint64_t now_us) {
   machine.set_pointer(p.x, p.y, p.buttons);
 }
 
-}  // namespace pigmento::terminal
+}  // namespace pigmento::front
