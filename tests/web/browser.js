@@ -57,14 +57,24 @@ function siteFolder() {
   return folder;
 }
 
-// Waits until `predicate(state)` holds for the page's PC state, polling in
-// the page at each animation frame; `what` names the wait in the error.
+// Waits until `predicate` (a function of `args`, or an expression) holds in
+// the page, polling at each animation frame; `what` names the wait in the
+// error. A predicate that throws counts as not holding, and the last thing
+// it threw is reported: puppeteer's polling at animation frames stops for
+// good at the first exception.
 async function waitForState(page, predicate, what, timeoutMs = 30000, ...args) {
+  const body = typeof predicate === 'string' ? `return (${predicate});` : `return (${predicate})(...args);`;
+  const guarded = `(() => {
+    const args = ${JSON.stringify(args)};
+    try { ${body} } catch (e) { window.pigmentoWaitError = String(e && e.stack || e); return false; }
+  })()`;
   try {
-    await page.waitForFunction(predicate, {timeout: timeoutMs, polling: 'raf'}, ...args);
+    await page.waitForFunction(guarded, {timeout: timeoutMs, polling: 'raf'});
   } catch (e) {
-    const state = await page.evaluate(() => Module.pigmento && Module.pigmento.state && Module.pigmento.state());
-    throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(state && {...state, screen: undefined})}`);
+    const [state, thrown] = await page.evaluate(() => [Module.pigmento && Module.pigmento.state && Module.pigmento.state(),
+                                                         window.pigmentoWaitError]);
+    throw new Error(`waiting for ${what}: ${e.message}\nthe predicate last threw: ${thrown}\n` +
+                    `state: ${JSON.stringify(state && {...state, screen: undefined})}`);
   }
 }
 

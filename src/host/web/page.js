@@ -74,8 +74,11 @@
   // ---- calls into the program --------------------------------------------
   // Straight calls of the exported functions: the program sleeps
   // (Asyncify) while the page runs, and ccall would take these calls for
-  // part of that sleep.
+  // part of that sleep. Until the program has started (P.ready) there is
+  // nothing to call: the page's events and questions before then get 0.
+  var started = false;
   function call(name) {
+    if (!started) return 0;
     var args = Array.prototype.slice.call(arguments, 1), buffers = [];
     try {
       args = args.map(function(a) {
@@ -92,7 +95,7 @@
   }
 
   // ---- what the program holds ---------------------------------------------
-  P.state = function() { return JSON.parse(UTF8ToString(call('pigmento_state'))); };
+  P.state = function() { return started ? JSON.parse(UTF8ToString(call('pigmento_state'))) : {running: false}; };
 
   // ---- the keyboard ---------------------------------------------------------
   // The event goes to the program as the browser reports it (key, code,
@@ -133,6 +136,7 @@
     return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
   }
   function run(commandLine, parameters) {
+    if (!started) return;  // the program's start runs the chart
     stdoutBytes = [];
     output.textContent = '';
     // Each request ends with one summary, a run it stopped included.
@@ -286,6 +290,7 @@
   });
 
   P.ready = function() {
+    started = true;
     restoreFiles();
     P.runChart();
   };
