@@ -10,7 +10,7 @@ constexpr uint64_t kStalePointerUs = 300000;
 
 }  // namespace
 
-bool InputQueue::add_pointer(int column, int row, uint16_t buttons, uint64_t at_us) {
+bool InputQueue::add_pointer(int column, int row, uint16_t buttons, uint64_t machine_us) {
   // The mouse driver's units: 8 to a text cell.
   const uint16_t x = uint16_t(column * 8), y = uint16_t(row * 8);
   if (!pointer_.empty() && pointer_.back().buttons == buttons) {
@@ -18,7 +18,7 @@ bool InputQueue::add_pointer(int column, int row, uint16_t buttons, uint64_t at_
     pointer_.back().y = y;
     return false;
   }
-  pointer_.push_back({x, y, buttons, at_us});
+  pointer_.push_back({x, y, buttons, machine_us});
   return true;
 }
 
@@ -33,8 +33,9 @@ bool InputQueue::offer_key(emu::Machine& machine) {
   return true;
 }
 
-void InputQueue::offer_pointer(emu::Machine& machine, uint64_t now_us) {
-  while (pointer_.size() > 1 && now_us - pointer_.front().at_us > kStalePointerUs) pointer_.pop_front();
+void InputQueue::offer_pointer(emu::Machine& machine) {
+  const uint64_t now_us = machine.now_us();
+  while (pointer_.size() > 1 && now_us > pointer_.front().at_us + kStalePointerUs) pointer_.pop_front();
   if (pointer_.empty()) return;
   const PointerState p = pointer_.front();
   pointer_.pop_front();

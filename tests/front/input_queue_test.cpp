@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/input_queue.h"
+#include "front/pacer.h"
 
 namespace pigmento::front {
 namespace {
@@ -17,8 +18,8 @@ struct Seen {
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
-Seen read_pointer(InputQueue& queue, emu::Machine& machine, uint64_t now_us) {
-  queue.offer_pointer(machine, now_us);
+Seen read_pointer(InputQueue& queue, emu::Machine& machine) {
+  queue.offer_pointer(machine);
   const emu::Machine::Pointer p = machine.pointer();
   return {p.x, p.y, p.buttons};
 }
@@ -70,8 +71,42 @@ TEST(InputQueue, EachPointerReadSeesTheNextChange) {
     emu::Machine machine;
     InputQueue queue;
     for (const Change& change : c.changes) queue.add_pointer(change.column, change.row, change.buttons, change.at_us);
+    machine.advance_to(c.read_at_us);
     for (size_t i = 0; i < c.reads.size(); ++i)
-      EXPECT_EQ(read_pointer(queue, machine, c.read_at_us), c.reads[i]) << c.why << ", read " << i;
+      EXPECT_EQ(read_pointer(queue, machine), c.reads[i]) << c.why << ", read " << i;
+  }
+}
+
+// A click while the host had fallen behind the wall clock (a loaded
+// machine, a page whose tab was busy): the program, polling the mouse as its
+// waits follow the wall clock, still reads the press and then the release,
+// whether the pacer catches up or sets the clocks level.
+TEST(InputQueue, AClickIsNotLostWhileTheHostFellBehind) {
+  class FakeClock : public WallClock {
+   public:
+    uint64_t now_us() override { return now; }
+    void wait_us(uint64_t us) override { now += us; }
+    uint64_t now = 1000000;
+  };
+  for (const uint64_t stall_us : {200000u, 400000u, 3000000u}) {
+    SCOPED_TRACE(stall_us);
+    FakeClock clock;
+    Pacer pacer(clock);
+    emu::Machine machine;
+    InputQueue queue;
+    pacer.start(machine);
+    // The program polls the mouse every 33 ms of its own time.
+    const auto poll = [&] {
+      machine.advance_to(machine.now_us() + 33000);
+      pacer.time_advanced(machine, [] {});
+      return read_pointer(queue, machine);
+    };
+    poll();
+    queue.add_pointer(5, 6, 1, machine.now_us());
+    queue.add_pointer(5, 6, 0, machine.now_us());
+    clock.now += stall_us;  // the host ran nothing meanwhile
+    EXPECT_EQ(poll(), (Seen{40, 48, 1}));
+    EXPECT_EQ(poll(), (Seen{40, 48, 0}));
   }
 }
 

@@ -52,7 +52,7 @@ void TerminalHost::queue(const InputEvent& event) {
       break;
     case InputEvent::Kind::kMouse: {
       const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
-      input_.add_pointer(column, row, event.buttons, pacer_.wall_us());
+      input_.add_pointer(column, row, event.buttons, machine_.now_us());
       break;
     }
   }
@@ -93,7 +93,7 @@ void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
 void TerminalHost::pointer_read(emu::Machine& machine) {
   if (hook_passed_over(machine)) return;
   take_input(0);
-  input_.offer_pointer(machine, pacer_.wall_us());
+  input_.offer_pointer(machine);
 }
 
 void TerminalHost::vertical_retrace(emu::Machine& machine) {

@@ -189,8 +189,10 @@ EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machi
 // bit 1 right.
 EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int column, int row, int buttons) {
   // A move only moves the last change, which the program reads at its own
-  // pace: only a change of the buttons wakes it.
-  if (g_input.queue.add_pointer(column, row, uint16_t(buttons), page_now_us())) wake_program();
+  // pace: only a change of the buttons wakes it. Between runs there is no
+  // program to read it.
+  if (g_machine == nullptr) return;
+  if (g_input.queue.add_pointer(column, row, uint16_t(buttons), g_machine->now_us())) wake_program();
 }
 
 // Stepped clock: keys are taken from virtual time `us` on.

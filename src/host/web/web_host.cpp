@@ -74,7 +74,7 @@ void WebHost::keyboard_empty(emu::Machine& machine, bool repeated) {
 void WebHost::pointer_read(emu::Machine& machine) {
   if (pacer_.catching_up()) return;
   check_stop();
-  input_.queue.offer_pointer(machine, page_now_us());
+  input_.queue.offer_pointer(machine);
 }
 
 void WebHost::time_advanced(emu::Machine& machine) {
