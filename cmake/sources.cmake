@@ -61,8 +61,6 @@ set(PIGMENTO_EMU_FILES
   pc/emu/dos_memory.cpp
   pc/emu/dos_names.cpp
   pc/emu/dos_paths.cpp
-  pc/emu/host_directory.cpp
-  pc/emu/host_file.cpp
   pc/emu/int10.cpp
   pc/emu/int10_cursor.cpp
   pc/emu/int10_mode.cpp
@@ -82,10 +80,19 @@ set(PIGMENTO_EMU_FILES
   pc/emu/video_modes.cpp
 )
 
+# The drive's store on the host's file system (src/pc/emu), which the Linux
+# hosts link with the emulated PC; the web page has a store of its own.
+set(PIGMENTO_EMU_POSIX_DRIVE_FILES
+  pc/emu/host_directory.cpp
+  pc/emu/host_file.cpp
+)
+
 # The front end every host adapts (src/front).
 set(PIGMENTO_FRONT_FILES
   front/command_tail.cpp
+  front/input_queue.cpp
   front/keyboard.cpp
+  front/machine_merge.cpp
   front/monitor.cpp
   front/pacer.cpp
   front/polling.cpp
@@ -112,10 +119,8 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/handoff.cpp
   host/terminal/host.cpp
   host/terminal/input.cpp
-  host/terminal/input_queue.cpp
   host/terminal/keys.cpp
   host/terminal/machine_store.cpp
-  host/terminal/machine_store_merge.cpp
   host/terminal/options.cpp
   host/terminal/presenter.cpp
   host/terminal/renderer.cpp
@@ -127,6 +132,17 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/terminal_record.cpp
   host/terminal/tty.cpp
   host/terminal/view.cpp
+)
+
+# The web page's host (src/host/web), for the emscripten build.
+set(PIGMENTO_WEB_FILES
+  host/web/keys.cpp
+  host/web/main.cpp
+  host/web/monitor_raster.cpp
+  host/web/page.cpp
+  host/web/page_drive.cpp
+  host/web/page_drive_root.cpp
+  host/web/web_host.cpp
 )
 
 # Names relative to src/ as absolute paths.

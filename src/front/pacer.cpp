@@ -44,7 +44,10 @@ void Pacer::time_advanced(emu::Machine& machine, const std::function<void()>& be
   if (due <= now + kSleepThresholdUs) {
     clock_.wait_us(0);
     now = clock_.now_us();
-    if (now > due + kMaxLagUs) wall_origin_us_ += now - due;
+    if (now > due + kMaxLagUs) {
+      wall_origin_us_ += now - due;
+      given_up_us_ += now - due;
+    }
     return;
   }
   before_waiting();

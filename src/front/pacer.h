@@ -66,6 +66,9 @@ class Pacer {
   bool catching_up() const { return catching_up_; }
 
   uint64_t wall_us() { return clock_.now_us(); }
+  // Wall time given up so far by setting the clocks level, in microseconds:
+  // the program's clock stood still for it.
+  uint64_t given_up_us() const { return given_up_us_; }
 
  private:
   uint64_t due_wall_us(const emu::Machine& machine) const;
@@ -76,6 +79,7 @@ class Pacer {
   bool started_ = false;
   uint64_t wall_origin_us_ = 0, virtual_origin_us_ = 0;
   bool catching_up_ = false;
+  uint64_t given_up_us_ = 0;
 };
 
 }  // namespace pigmento::front

@@ -2,16 +2,16 @@
 // as exact monochrome bitmaps, rendered once from the PC fonts package.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "front/picture.h"
 
 namespace pigmento::headless {
 
 struct Font {
   int height = 16;  // 16 (the VGA's 8 x 16) or 8 (its 8 x 8)
-  // glyphs[byte][scan line]: bit 7 is the leftmost of the 8 pixels.
-  std::array<std::array<uint8_t, 16>, 256> glyphs{};
+  front::Glyphs glyphs{};  // glyphs[byte][scan line]: bit 7 is the leftmost of the 8 pixels
 };
 
 // The font file for a character height.

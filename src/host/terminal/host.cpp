@@ -54,7 +54,7 @@ void TerminalHost::queue(const InputEvent& event) {
     case InputEvent::Kind::kMouse: {
       if (!presenter_.shows_screen()) break;  // nothing of the screen is shown
       const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
-      input_.add_pointer(column, row, event.buttons, pacer_.wall_us());
+      input_.add_pointer(column, row, event.buttons, machine_.now_us());
       break;
     }
   }
@@ -107,7 +107,7 @@ void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
 void TerminalHost::pointer_read(emu::Machine& machine) {
   if (hook_passed_over(machine)) return;
   take_input(0);
-  if (input_.offer_pointer(machine, pacer_.wall_us())) input_taken();
+  if (input_.offer_pointer(machine)) input_taken();
 }
 
 void TerminalHost::vertical_retrace(emu::Machine& machine) {

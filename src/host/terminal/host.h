@@ -11,7 +11,7 @@
 
 #include "front/pacer.h"
 #include "host/terminal/input.h"
-#include "host/terminal/input_queue.h"
+#include "front/input_queue.h"
 #include "host/terminal/presenter.h"
 #include "host/terminal/program_output.h"
 #include "host/terminal/tty.h"
@@ -62,7 +62,7 @@ class TerminalHost : public emu::MachineHost {
   TerminalSession& session_;
   InputDecoder& decoder_;
   Presenter presenter_;
-  InputQueue input_;
+  front::InputQueue input_;
   InputWait clock_{*this};
   front::Pacer pacer_{clock_};
   ProgramOutput output_;

@@ -16,7 +16,7 @@
 
 #include "host/folder_of.h"
 #include "host/link_target.h"
-#include "host/terminal/machine_store_merge.h"
+#include "front/machine_merge.h"
 #include "host/write_all.h"
 #include "pc/emu/machine_file.h"
 
@@ -319,8 +319,9 @@ SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const e
   } catch (const std::exception& e) {
     outcome.notice = "pigmento: " + path + ": " + e.what() + "; replaced by the chart's machine";
   }
-  const MergedMachine merged = merge_machines(loaded.config, theirs, next);
-  if (outcome.notice.empty()) outcome.notice = merge_notice(path, merged);
+  const front::MergedMachine merged = front::merge_machines(loaded.config, theirs, next);
+  const std::string combined = front::merge_notice(path, merged);
+  if (outcome.notice.empty() && !combined.empty()) outcome.notice = "pigmento: " + combined;
   outcome.saved = write_locked(target, text_of(merged.config), &outcome.error);
   return outcome;
 }

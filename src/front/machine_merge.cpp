@@ -1,10 +1,10 @@
-#include "host/terminal/machine_store_merge.h"
+#include "front/machine_merge.h"
 
 #include <nlohmann/json.hpp>
 
 #include "pc/emu/machine_file.h"
 
-namespace pigmento::terminal {
+namespace pigmento::front {
 
 namespace {
 
@@ -77,13 +77,13 @@ MergedMachine merge_machines(const emu::MachineConfig& base_config, const emu::M
   return merged;
 }
 
-std::string merge_notice(const std::string& path, const MergedMachine& merged) {
+std::string merge_notice(const std::string& what, const MergedMachine& merged) {
   if (merged.theirs.empty() && merged.both.empty()) return {};
-  std::string line = "pigmento: another run changed " + path + " while the chart was open;";
+  std::string line = "another run changed " + what + " while the chart was open;";
   if (!merged.theirs.empty()) line += " its changes to " + joined(merged.theirs) + " are kept beside the chart's;";
   if (!merged.both.empty()) line += " where both changed " + joined(merged.both) + ", the chart's are kept;";
   line.pop_back();
   return line;
 }
 
-}  // namespace pigmento::terminal
+}  // namespace pigmento::front

@@ -1,4 +1,5 @@
-// The chart's machine saved over one another run saved while it was open.
+// The chart's machine kept over one another run kept while it was open (in
+// a terminal, another pigmento; on the web page, another tab).
 // Each setting the chart changed is the chart's; each it left alone is the
 // other run's, whatever that run did to it; a setting both changed keeps the
 // chart's, the last the user accepted. Settings are the machine file's keys,
@@ -10,7 +11,7 @@
 
 #include "pc/emu/machine.h"
 
-namespace pigmento::terminal {
+namespace pigmento::front {
 
 struct MergedMachine {
   emu::MachineConfig config;
@@ -23,8 +24,8 @@ struct MergedMachine {
 MergedMachine merge_machines(const emu::MachineConfig& base, const emu::MachineConfig& theirs,
                              const emu::MachineConfig& ours);
 
-// One line for the user on what the merge kept; empty when the other run
-// changed nothing.
-std::string merge_notice(const std::string& path, const MergedMachine& merged);
+// What the merge kept, for the user, of the machine kept as `what` (a file
+// name, the page's kept PC); empty when the other run changed nothing.
+std::string merge_notice(const std::string& what, const MergedMachine& merged);
 
-}  // namespace pigmento::terminal
+}  // namespace pigmento::front

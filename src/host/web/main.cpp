@@ -1,0 +1,285 @@
+// The web page's program: waits for the page to ask for a run, runs the
+// program on an emulated PC made from the machine file the page keeps, and
+// tells the page how the run ended. The page's events reach the running
+// program through the exported functions below, called while it sleeps.
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "front/command_tail.h"
+#include "front/machine_merge.h"
+#include "front/run.h"
+#include "host/web/keys.h"
+#include "host/web/page.h"
+#include "host/web/page_drive.h"
+#include "host/web/page_input.h"
+#include "host/web/web_host.h"
+#include "pc/emu/cp437.h"
+#include "pc/emu/machine_file.h"
+
+namespace pigmento::web {
+
+namespace {
+
+struct RunRequest {
+  bool command_line = false;
+  bool stepped = false;
+  std::string machine;  // machine file text; empty: a freshly booted PC
+  std::string parameters;
+  int time_hundredths = -1;  // -1: the machine file's
+};
+
+PageInput g_input;
+// The picture on the canvas, kept from run to run.
+MonitorRaster g_raster;
+std::optional<RunRequest> g_request;
+WebHost* g_host = nullptr;
+emu::Machine* g_machine = nullptr;
+
+using Json = nlohmann::ordered_json;
+
+// Bytes (code page 437) as the report shows them: byte b as U+00bb.
+std::string latin1_as_utf8(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) emu::append_utf8(out, b);
+  return out;
+}
+
+// The chart's machine over the one the page keeps now, which another tab
+// may have kept while the chart was open: setting by setting, as in a
+// terminal (front/machine_merge.h). `loaded` is the text the run started
+// from, `base` what it said.
+emu::MachineConfig over_the_latest(const std::string& loaded, const emu::MachineConfig& base,
+                                   const emu::MachineConfig& ours, std::string& notice) {
+  const std::string now = page_kept_machine();
+  if (now == loaded) return ours;
+  emu::MachineConfig theirs;  // none kept now (Start afresh): a freshly booted PC's
+  if (!now.empty()) {
+    try {
+      theirs = emu::parse_machine_file(now, "the kept machine");
+    } catch (const emu::MachineFileError&) {
+      return ours;  // one that cannot be read is replaced, as at the start
+    }
+  }
+  const front::MergedMachine merged = front::merge_machines(base, theirs, ours);
+  notice = front::merge_notice("the kept PC", merged);
+  return merged.config;
+}
+
+void run(const RunRequest& request) {
+  Json summary;
+  emu::MachineConfig kept;  // as the page kept it
+  std::string notice;
+  if (!request.machine.empty()) {
+    try {
+      kept = emu::parse_machine_file(request.machine, "the kept machine");
+    } catch (const emu::MachineFileError& e) {
+      notice = std::string(e.what()) + "; a freshly booted PC is used";
+      kept = {};
+      page_notice(notice.c_str());
+    }
+  }
+  emu::MachineConfig config = kept;
+  // This run's facts about the world around the PC: its drive is the page's
+  // (page_drive.h, whatever `disk` says), the clock says the browser's time
+  // of day (a stepped run keeps the machine file's, as the headless host
+  // does).
+  config.drive = 'C';
+  config.empty_drives.clear();
+  config.directory.clear();
+  config.read_only = false;
+  if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
+  config.stdout_mode = emu::MachineConfig::Stdout::Console;
+
+  // The field's text is the command line after the program's name, as one
+  // word: the program splits it by its own rule.
+  const front::CommandTail tail = front::command_tail({request.parameters});
+  if (tail.refused()) {
+    summary["end"] = "refused";
+    summary["message"] = tail.error;
+    page_run_ended(summary.dump().c_str());
+    return;
+  }
+
+  emu::Machine machine(config);
+  machine.set_command_tail(tail.bytes);
+  WebHost host(request.command_line ? WebHost::Mode::CommandLine : WebHost::Mode::Chart,
+               request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input, g_raster);
+  g_host = &host;
+  g_machine = &machine;
+  const front::RunOutcome outcome = front::run_program(machine, host);
+  host.present(machine);
+  using End = front::RunOutcome::End;
+  summary["end"] = outcome.program_ended()          ? "exit"
+                   : outcome.end == End::kWaiting   ? "waiting"
+                   : outcome.end == End::kFailed    ? "failed"
+                                                    : "stopped";
+  summary["exit_status"] = outcome.program_ended() ? Json(outcome.exit_status) : Json(nullptr);
+  if (outcome.end == End::kFailed) summary["message"] = "the emulated PC failed: " + outcome.error;
+  if (host.waited_for_input()) summary["message"] = "the program waited for a key, which command-line mode does not give";
+  summary["stdout"] = latin1_as_utf8(host.stdout_bytes());
+  summary["time_ms"] = machine.now_us() / 1000;
+  if (outcome.program_ended()) {
+    // The PC as the run leaves it, screen and all: the page keeps it for
+    // the next run (and the next visit).
+    emu::MachineConfig next = machine.snapshot(emu::Machine::Text::Kept);
+    next.disk = ".";
+    if (!request.command_line) {
+      std::string combined;
+      next = over_the_latest(request.machine, kept, next, combined);
+      if (!combined.empty()) notice += (notice.empty() ? "" : "; ") + combined;
+    }
+    summary["machine"] = emu::machine_file_json(next);
+  }
+  if (!notice.empty()) summary["notice"] = notice;
+  g_host = nullptr;
+  g_machine = nullptr;
+  g_input.clear();
+  page_run_ended(summary.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+}
+
+void wake_program() {
+  MAIN_THREAD_EM_ASM({
+    if (Module.pigmento.wake) Module.pigmento.wake();
+  });
+}
+
+}  // namespace
+
+}  // namespace pigmento::web
+
+using namespace pigmento;
+using namespace pigmento::web;
+
+extern "C" {
+
+// A run of the program: the chart, or the command line with `parameters`
+// (UTF-8). A run in progress is stopped first.
+EMSCRIPTEN_KEEPALIVE void pigmento_run(int command_line, int stepped, const char* machine,
+                                       const char* parameters, int time_hundredths) {
+  g_request = RunRequest{command_line != 0, stepped != 0, machine, parameters, time_hundredths};
+  if (g_host != nullptr) g_input.stop = true;
+  wake_program();
+}
+
+// A key event of the page: KeyboardEvent.key and .code, and the modifiers
+// held (front::Modifier bits); 0 when the PC has no keystroke for it.
+EMSCRIPTEN_KEEPALIVE int pigmento_key_event(const char* key, const char* code, int modifiers) {
+  const std::optional<front::PcKey> pc = pc_key_of_event(key, code, unsigned(modifiers));
+  if (!pc) return 0;
+  g_input.queue.add_key(*pc);
+  wake_program();
+  return 1;
+}
+
+// The scan line of text memory the picture starts at (the state's
+// scan_line); 0 between runs.
+EMSCRIPTEN_KEEPALIVE int pigmento_scan_line() {
+  if (g_machine == nullptr) return 0;
+  const emu::Machine::AdapterView a = g_machine->adapter();
+  return int(a.shown_start_address / 80) * a.char_height + a.shown_preset_row_scan;
+}
+
+// The text rows the monitor shows (25 or 50), for placing the pointer.
+EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machine->adapter().rows : 50; }
+
+// The mouse over text cell (column, row), 0-based; buttons bit 0 left,
+// bit 1 right.
+EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int column, int row, int buttons) {
+  // A move only moves the last change, which the program reads at its own
+  // pace: only a change of the buttons wakes it. Between runs there is no
+  // program to read it.
+  if (g_machine == nullptr) return;
+  if (g_input.queue.add_pointer(column, row, uint16_t(buttons), g_machine->now_us())) wake_program();
+}
+
+// Stepped clock: keys are taken from virtual time `us` on.
+EMSCRIPTEN_KEEPALIVE void pigmento_open_gate(double us) {
+  if (g_host != nullptr) g_host->open_gate(uint64_t(us));
+  wake_program();
+}
+
+// What the running PC holds, for the page and its tests (JSON).
+EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
+  static std::string text;
+  Json s;
+  s["running"] = g_machine != nullptr;
+  if (g_machine != nullptr) {
+    const emu::Machine& m = *g_machine;
+    const emu::Machine::AdapterView a = m.adapter();
+    s["now_us"] = m.now_us();
+    s["frames"] = m.frames();
+    s["blocked"] = g_host->blocked();
+    s["keys_taken"] = g_host->keys_taken();
+    s["last_key_us"] = g_host->last_key_us();
+    s["given_up_us"] = g_host->given_up_us();
+    // The scan line of text memory the picture starts at: the intro's
+    // slide moves it one a frame.
+    s["scan_line"] = uint64_t(a.shown_start_address / 80) * uint64_t(a.char_height) + a.shown_preset_row_scan;
+    s["palette"] = std::vector<int>(a.palette, a.palette + 16);
+    s["border"] = a.border;
+    s["blink"] = a.blink;
+    s["rows"] = a.rows;
+    // The rows shown, as the headless report's screen and attributes.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Json rows = Json::array(), attributes = Json::array();
+    for (int r = 0; r < a.rows; ++r) {
+      std::string line, hex;
+      for (int c = 0; c < 80; ++c) {
+        const size_t at = (size_t(a.shown_start_address + r * 80 + c) * 2) % 32768;
+        emu::append_utf8(line, emu::cp437_unicode(m.text_memory()[at]));
+        hex.push_back(kHex[m.text_memory()[at + 1] >> 4]);
+        hex.push_back(kHex[m.text_memory()[at + 1] & 15]);
+      }
+      rows.push_back(std::move(line));
+      attributes.push_back(std::move(hex));
+    }
+    s["screen"] = std::move(rows);
+    s["attributes"] = std::move(attributes);
+  }
+  text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// Drive C:'s files as JSON: [{"name", "size", "read_only"}], in byte
+// order of their names (UTF-8).
+EMSCRIPTEN_KEEPALIVE const char* pigmento_drive_list() {
+  static std::string text;
+  Json list = Json::array();
+  for (const auto& [name, file] : page_drive().files())
+    list.push_back({{"name", name}, {"size", file.bytes.size()}, {"read_only", file.read_only}});
+  text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// The bytes of the file `name` (as many as the list says), valid until the
+// drive next changes; null when there is no such file.
+EMSCRIPTEN_KEEPALIVE const uint8_t* pigmento_drive_file(const char* name) {
+  const auto& files = page_drive().files();
+  const auto it = files.find(name);
+  return it == files.end() ? nullptr : it->second.bytes.data();
+}
+
+// A file from the page's storage onto drive C:; 0 when the drive refuses
+// it (no entry name, no room).
+EMSCRIPTEN_KEEPALIVE int pigmento_drive_put(const char* name, const uint8_t* bytes, int size, int read_only) {
+  return page_drive().put(name, std::vector<uint8_t>(bytes, bytes + size), read_only != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void pigmento_drive_clear() { page_drive().clear(); }
+
+}  // extern "C"
+
+int main() {
+  page_drive().on_change(page_drive_changed);
+  MAIN_THREAD_EM_ASM({ Module.pigmento.ready(); });
+  for (;;) {
+    while (!g_request) page_sleep(-1);
+    const RunRequest request = std::move(*g_request);
+    g_request.reset();
+    g_input.clear();
+    run(request);
+  }
+}

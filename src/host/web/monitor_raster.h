@@ -1,0 +1,67 @@
+// The web page's picture of the monitor (front/picture.h), as RGBA for a
+// canvas of the VGA's 640 x 400 of text in its overscan border, in the
+// blink phase of the frames gone by. Only the cells that changed since the
+// last picture are drawn again, and the rectangle they cover is reported,
+// so that the page copies no more than that.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "front/monitor.h"
+#include "front/picture.h"
+#include "pc/emu/machine.h"
+
+namespace pigmento::web {
+
+inline constexpr int kTextHeight = 400;  // the canvas's text area: both text row counts fill it
+inline constexpr int kPictureWidth = front::kPictureWidth;
+inline constexpr int kPictureHeight = kTextHeight + 2 * front::kOverscanPixels;
+
+struct DirtyRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+class MonitorRaster {
+ public:
+  MonitorRaster();
+  // Brings the picture up to date with what `machine` shows. Returns what
+  // changed.
+  DirtyRect update(const emu::Machine& machine);
+  // RGBA, kPictureWidth x kPictureHeight.
+  const uint8_t* pixels() const { return pixels_.data(); }
+
+ private:
+  struct Global {
+    bool blank = true;
+    uint32_t border = 0;
+    int char_height = 0, rows = 0, preset_row_scan = 0;
+    bool operator==(const Global&) const = default;
+  };
+  void fill(uint32_t rgba);
+  uint8_t* at(int x, int y);
+  void draw_lines(const front::MonitorSource& m, bool blink_visible);
+
+  // What the last picture was drawn from: the same again draws nothing and
+  // costs a compare (the program's hooks ask for pictures far more often
+  // than the screen changes).
+  struct Inputs {
+    std::vector<uint8_t> cells;  // the shown cells, character and attribute
+    uint8_t palette[16] = {};
+    uint8_t dac[768] = {};
+    uint8_t scalars[24] = {};
+    bool operator==(const Inputs&) const = default;
+  };
+  static void take_inputs(const front::MonitorSource& m, bool blink_visible, Inputs& out);
+  Inputs drawn_from_, next_from_;
+  bool have_drawn_from_ = false;
+
+  std::vector<uint8_t> pixels_;
+  Global shown_;
+  bool have_shown_ = false;
+  // What each cell was drawn with: glyph byte, colours, cursor lines.
+  std::vector<uint64_t> cell_keys_ = std::vector<uint64_t>(80 * 50, 0);
+};
+
+}  // namespace pigmento::web

@@ -1,0 +1,31 @@
+// What the page's script does for the web host (page.cpp, with the script
+// in page.js): the browser's clock, sleeping without blocking the page,
+// showing a picture, and telling the page how a run went.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pigmento::web {
+
+// The browser's monotonic clock (performance.now), in microseconds.
+uint64_t page_now_us();
+// Gives the page back for up to `ms` milliseconds (never, below 0, until
+// page_wake): the program's stack is kept (Asyncify) while the browser
+// draws and handles input. Input and requests from the page wake it early.
+void page_sleep(double ms);
+// A new picture (RGBA, width x height) of which the rectangle changed.
+void page_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// Bytes the program wrote to DOS standard output.
+void page_stdout(const uint8_t* data, size_t count);
+// Something the page should say now (a kept machine file that was refused).
+void page_notice(const char* text);
+// A run ended; `json` describes how (main.cpp: run).
+void page_run_ended(const char* json);
+// Drive C:'s files changed (page_drive.h).
+void page_drive_changed();
+// The machine file the page keeps now (empty: none).
+std::string page_kept_machine();
+
+}  // namespace pigmento::web

@@ -1,0 +1,98 @@
+#include "host/web/web_host.h"
+
+#include "host/web/page.h"
+
+namespace pigmento::web {
+
+uint64_t BrowserClock::now_us() { return page_now_us(); }
+
+void BrowserClock::wait_us(uint64_t us) {
+  if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+  if (us == 0 || input_.queue.key_waiting()) return;
+  page_sleep(double(us) / 1000.0);
+  if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+}
+
+WebHost::WebHost(Mode mode, Clock clock, PageInput& input, MonitorRaster& raster)
+    : mode_(mode), clock_(clock), input_(input), raster_(raster), browser_clock_(input), pacer_(browser_clock_) {}
+
+void WebHost::check_stop() const {
+  if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+}
+
+void WebHost::present(const emu::Machine& machine) {
+  const DirtyRect r = raster_.update(machine);
+  if (!r.empty()) page_present(raster_.pixels(), kPictureWidth, kPictureHeight, r.x, r.y, r.width, r.height);
+}
+
+bool WebHost::offer_key(emu::Machine& machine) {
+  if (!machine.keyboard_buffer_empty() || !input_.queue.offer_key(machine)) return false;
+  ++keys_taken_;
+  last_key_us_ = machine.now_us();
+  return true;
+}
+
+void WebHost::stepped_keyboard(emu::Machine& machine, bool repeated) {
+  const bool polling = polling_.asks(machine.now_us(), repeated);
+  for (;;) {
+    check_stop();
+    if (machine.now_us() < gate_us_) {
+      if (!polling) break;  // the program goes on; time moves by its own waits
+      machine.advance_to(gate_us_);
+    }
+    if (offer_key(machine)) {
+      gate_us_ = machine.now_us();
+      break;
+    }
+    present(machine);
+    blocked_ = true;
+    page_sleep(-1);
+    blocked_ = false;
+  }
+  polling_.answered(machine.now_us());
+}
+
+void WebHost::keyboard_empty(emu::Machine& machine, bool repeated) {
+  if (pacer_.catching_up()) return;
+  check_stop();
+  if (mode_ == Mode::CommandLine) {
+    // Command-line mode reads no keys; a program that waits for one would
+    // wait for ever.
+    if (repeated) {
+      waited_for_input_ = true;
+      throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
+    }
+    return;
+  }
+  if (clock_ == Clock::Stepped) {
+    stepped_keyboard(machine, repeated);
+    return;
+  }
+  pacer_.keyboard_empty(machine, repeated, [&] { return offer_key(machine); }, [&] { present(machine); });
+}
+
+void WebHost::pointer_read(emu::Machine& machine) {
+  if (pacer_.catching_up()) return;
+  check_stop();
+  input_.queue.offer_pointer(machine);
+}
+
+void WebHost::time_advanced(emu::Machine& machine) {
+  if (pacer_.catching_up()) return;
+  check_stop();
+  if (clock_ == Clock::Stepped) return;  // time jumps as the program waits
+  pacer_.time_advanced(machine, [&] { present(machine); });
+}
+
+void WebHost::vertical_retrace(emu::Machine& machine) {
+  if (pacer_.catching_up() || clock_ == Clock::Stepped) return;
+  check_stop();
+  present(machine);
+}
+
+void WebHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
+  stdout_.append(reinterpret_cast<const char*>(data), count);
+  page_stdout(data, count);
+}
+
+}  // namespace pigmento::web
