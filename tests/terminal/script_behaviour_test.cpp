@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,9 @@ TEST_F(ScriptBehaviour, ShortHelpIsHelp) {
   EXPECT_EQ(short_form.out, long_form.out);
   EXPECT_NE(short_form.out.find("Usage: pigmento"), std::string::npos);
   EXPECT_EQ(run({"-h", "--machine", "x.json"}).out, long_form.out) << "-h among the host options";
+  // Read in an 80-column terminal: no line wraps.
+  std::istringstream lines(long_form.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
 }
 
 TEST_F(ScriptBehaviour, NoColorTakesTheColoursOutOfTheHostsOwnOutput) {

@@ -110,9 +110,10 @@ Parameters, applied left to right (either case):
   Pn,n,...    palette registers 0, 1, ...: up to 16 numbers; the registers
               after the last one given become 0, so a short list turns
               colours black (P0,1,2,3,4,5,20,7 blackens 8-15): give all 16
-                     example: pigmento P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
+              example: pigmento P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63
   Tx          reset the colours to the BIOS defaults    example: pigmento TT
-  '$FILE'     save border and palette as a batch file   example: pigmento '$TINTS.BAT'
+  '$FILE'     save border and palette as a batch file
+              example: pigmento '$TINTS.BAT'
 Quote '!0', '!1' and '$FILE' in the shell: unquoted, bash takes !0 for its
 history and $FILE for a variable.
 Numbers are decimal, or $ and hexadecimal ($3F); their low 8 bits count.
