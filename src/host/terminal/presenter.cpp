@@ -64,6 +64,59 @@ void Presenter::show_size_notice() {
   have_view_ = true;
 }
 
+bool Presenter::bring_up_to_date(const front::MonitorSource& source, const ScreenInputs& inputs, bool blink_visible,
+                                 int picture_rows, Frame& frame) {
+  // Only the cells that changed are built again, and only their rows
+  // compared; a change of the palette, the border, the display start or the
+  // size builds the whole frame.
+  if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
+    // The spare buffer is the frame shown before the last one: it differs
+    // from the shown one only in the cells the last change touched.
+    if (!spare_in_step_) frame = shown_;
+    for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
+    update_frame(source, blink_visible, changed_, frame, &changed_rows_);
+    // The terminal cells this change rewrote, for bringing the other buffer
+    // up to date next time.
+    last_changed_.clear();
+    const Placement at = place_screen(source.rows, frame.width, frame.height);
+    if (!front::blanked(source))
+      for (int cell : changed_) {
+        const int row = cell / kScreenColumns, column = cell % kScreenColumns;
+        if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
+        last_changed_.push_back((at.top + row) * frame.width + at.left + column);
+      }
+    spare_in_step_ = true;
+    return true;
+  }
+  frame = build_frame(source, columns_, picture_rows, blink_visible);
+  last_changed_.clear();
+  spare_in_step_ = false;
+  return false;
+}
+
+std::string Presenter::render(const ViewLayout& layout, int picture_rows, bool same_picture, bool rows_known,
+                              const Frame& frame) {
+  std::string bytes;
+  if (layout.rows == picture_rows && layout.sign == ViewSign::kNone) {
+    // The whole picture fits: it is what the terminal shows.
+    bytes = rows_known ? render_frame(shown_, frame, depth_, changed_rows_)
+                       : render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
+  } else {
+    cut_view(same_picture ? shown_ : frame, layout, view_next_);
+    if (rows_known && have_view_ && layout == shown_layout_) {
+      // The same rows in view: only those that changed in the picture can differ.
+      view_rows_.assign(size_t(layout.rows), false);
+      for (int row = 0; row < layout.rows; ++row) view_rows_[size_t(row)] = changed_rows_[size_t(layout.top + row)];
+      bytes = render_frame(view_shown_, view_next_, depth_, view_rows_);
+    } else {
+      bytes = render_frame(have_view_ ? &view_shown_ : nullptr, view_next_, depth_);
+    }
+    std::swap(view_shown_, view_next_);
+    have_view_ = true;
+  }
+  return bytes;
+}
+
 void Presenter::show(const emu::Machine& machine) {
   if (!session_.taken()) return;  // not while waiting for the foreground
   if (!shows_screen()) {
@@ -89,54 +142,9 @@ void Presenter::show(const emu::Machine& machine) {
   const ViewLayout layout = view_.layout();
   show_title(layout.title);
   if (same_picture && layout == shown_layout_) return;
-  // Only the cells that changed are built again, and only their rows
-  // compared; a change of the palette, the border, the display start or the
-  // size builds the whole frame.
   Frame& frame = next_frame_;
-  bool rows_known = false;
-  if (same_picture) {
-    // Only the view moved.
-  } else if (have_shown_ && changed_cells(shown_from_, inputs, &changed_)) {
-    // The spare buffer is the frame shown before the last one: it differs
-    // from the shown one only in the cells the last change touched.
-    if (!spare_in_step_) frame = shown_;
-    for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
-    update_frame(source, blink_visible, changed_, frame, &changed_rows_);
-    rows_known = true;
-    // The terminal cells this change rewrote, for bringing the other buffer
-    // up to date next time.
-    last_changed_.clear();
-    const Placement at = place_screen(source.rows, frame.width, frame.height);
-    if (!front::blanked(source))
-      for (int cell : changed_) {
-        const int row = cell / kScreenColumns, column = cell % kScreenColumns;
-        if (row >= source.rows || at.top + row >= frame.height || at.left + column >= frame.width) continue;
-        last_changed_.push_back((at.top + row) * frame.width + at.left + column);
-      }
-    spare_in_step_ = true;
-  } else {
-    frame = build_frame(source, columns_, picture_rows, blink_visible);
-    last_changed_.clear();
-    spare_in_step_ = false;
-  }
-  std::string bytes;
-  if (layout.rows == picture_rows && layout.sign == ViewSign::kNone) {
-    // The whole picture fits: it is what the terminal shows.
-    bytes = rows_known ? render_frame(shown_, frame, depth_, changed_rows_)
-                       : render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
-  } else {
-    cut_view(same_picture ? shown_ : frame, layout, view_next_);
-    if (rows_known && have_view_ && layout == shown_layout_) {
-      // The same rows in view: only those that changed in the picture can differ.
-      view_rows_.assign(size_t(layout.rows), false);
-      for (int row = 0; row < layout.rows; ++row) view_rows_[size_t(row)] = changed_rows_[size_t(layout.top + row)];
-      bytes = render_frame(view_shown_, view_next_, depth_, view_rows_);
-    } else {
-      bytes = render_frame(have_view_ ? &view_shown_ : nullptr, view_next_, depth_);
-    }
-    std::swap(view_shown_, view_next_);
-    have_view_ = true;
-  }
+  const bool rows_known = !same_picture && bring_up_to_date(source, inputs, blink_visible, picture_rows, frame);
+  const std::string bytes = render(layout, picture_rows, same_picture, rows_known, frame);
   shown_layout_ = layout;
   if (!bytes.empty()) {
     session_.write_all(bytes);

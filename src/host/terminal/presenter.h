@@ -68,6 +68,15 @@ class Presenter {
 
   // The view of the picture, and the terminal frames it cut.
   void show_size_notice();
+  // The picture `frame` brought up to date with `inputs`: only the cells
+  // that changed where it can, rebuilt whole otherwise. True when only some
+  // rows changed (changed_rows_ says which).
+  bool bring_up_to_date(const front::MonitorSource& source, const ScreenInputs& inputs, bool blink_visible,
+                        int picture_rows, Frame& frame);
+  // The bytes that take the terminal from what it shows to `layout` of
+  // the picture (`frame`, or the shown one when the picture is the same).
+  std::string render(const ViewLayout& layout, int picture_rows, bool same_picture, bool rows_known,
+                     const Frame& frame);
   View view_;
   ViewLayout shown_layout_;
   struct ViewSize {
