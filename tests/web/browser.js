@@ -259,3 +259,23 @@ async function waitForChart(page, want, what) {
   await waitForState(page, predicate, what);
 }
 module.exports.waitForChart = waitForChart;
+
+// The site served and Chromium launched for the tests of one file, both
+// closed after them: `site.url` and `site.browser` once the tests run.
+function siteForTests() {
+  const test = require('node:test');
+  const site = {};
+  let server, chromium;
+  test.before(async () => {
+    server = await serve(siteFolder());
+    chromium = await launch();
+    site.url = server.url;
+    site.browser = chromium.browser;
+  });
+  test.after(async () => {
+    await chromium.close();
+    server.close();
+  });
+  return site;
+}
+module.exports.siteForTests = siteForTests;

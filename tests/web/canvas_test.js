@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const {serve, launch, siteFolder, openPage, playStepped, canvasPixels} = require('./browser.js');
+const {siteForTests, openPage, playStepped, canvasPixels} = require('./browser.js');
 const {runHeadless} = require('./headless.js');
 
 // Frames a blinking character stays shown, then hidden (the PNG shows it).
@@ -52,20 +52,12 @@ const kCases = [
    script: 'wait 6000\nkey Home\nwait 200\nkey PgUp\nkey PgUp\nkey End\nwait 100\n'},
 ];
 
-let server, chromium;
-test.before(async () => {
-  server = await serve(siteFolder());
-  chromium = await launch();
-});
-test.after(async () => {
-  await chromium.close();
-  server.close();
-});
+const site = siteForTests();
 
 for (const c of kCases) {
   test(`canvas equals the headless screenshot: ${c.name}`, async () => {
     const {run, script} = headlessInShownPhase(c.machine, c.script);
-    const page = await openPage(chromium.browser, server.url, {stepped: true, machine: c.machine});
+    const page = await openPage(site.browser, site.url, {stepped: true, machine: c.machine});
     const end = await playStepped(page, script);
     const pixels = await canvasPixels(page);
     assert.deepStrictEqual(page.problems, []);

@@ -8,19 +8,11 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {serve, launch, siteFolder, openPage, pressKey, toChart, waitForState, runEnd, canvasPixels, state} =
+const {siteForTests, openPage, pressKey, toChart, waitForState, runEnd, canvasPixels, state} =
     require('./browser.js');
 const {runHeadless} = require('./headless.js');
 
-let server, chromium;
-test.before(async () => {
-  server = await serve(siteFolder());
-  chromium = await launch();
-});
-test.after(async () => {
-  await chromium.close();
-  server.close();
-});
+const site = siteForTests();
 
 // Downloads of `page` go to a folder of their own; `download(selector)`
 // clicks a link and resolves to the downloaded file's bytes once Chromium
@@ -58,7 +50,7 @@ test('Alt-S and a name: the file is listed, downloads as the headless host write
   const want = fs.readFileSync(path.join(headless.disk, 'SET.BAT'));
   headless.remove();
 
-  const page = await openPage(chromium.browser, server.url);
+  const page = await openPage(site.browser, site.url);
   const files = await downloads(page);
   await toChart(page);
   for (const k of keys) await pressKey(page, k);
@@ -96,7 +88,7 @@ for (const c of kRefusedCases) {
     assert.strictEqual(headless.status, 2);
     const said = headless.stderr.replace(/^pigmento: /, '').trim();
     headless.remove();
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(site.browser, site.url);
     await page.type('#command', c.parameters);
     await page.click('#command-line button');
     const end = await runEnd(page, `PIGMENTO ${c.parameters}`);
@@ -118,7 +110,7 @@ const kCommandCases = [
 for (const c of kCommandCases) {
   test(`the command line as in the headless host: ${c.name}`, async () => {
     const headless = runHeadless({parameters: c.parameters.split(' ')});
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(site.browser, site.url);
     await toChart(page);
     await page.type('#command', c.parameters);
     await page.click('#command-line button');

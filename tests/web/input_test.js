@@ -5,24 +5,16 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
-const {serve, launch, siteFolder, openPage, pressKey, toChart, waitForState, waitForChart, selectedCell, cellPoint, state} =
+const {siteForTests, openPage, pressKey, toChart, waitForState, waitForChart, selectedCell, cellPoint, state} =
     require('./browser.js');
 const {runHeadless} = require('./headless.js');
 
 const AFTER_INTRO = 'wait 6000\nkey Home\nwait 200\n';
 
-let server, chromium;
-test.before(async () => {
-  server = await serve(siteFolder());
-  chromium = await launch();
-});
-test.after(async () => {
-  await chromium.close();
-  server.close();
-});
+const site = siteForTests();
 
 test('Alt-P opens the palette editor and Esc leaves it', async () => {
-  const page = await openPage(chromium.browser, server.url);
+  const page = await openPage(site.browser, site.url);
   await toChart(page);
   // The picture of the page for the README (docs/images/web-page.png),
   // once the side panel's clock shows the time.
@@ -53,7 +45,7 @@ for (const c of kKeyCases) {
     const headless = runHeadless({script: AFTER_INTRO + c.keys.map((k) => `key ${k}\nwait 100\n`).join('')});
     const expected = headless.report;
     headless.remove();
-    const page = await openPage(chromium.browser, server.url);
+    const page = await openPage(site.browser, site.url);
     await toChart(page);
     let taken = (await state(page)).keys_taken;
     for (const k of c.keys) {
@@ -72,7 +64,7 @@ for (const c of kKeyCases) {
 
 test('a click on a chart cell selects it, as in the headless host', async () => {
   const cases = [[21, 10], [61, 22], [2, 1]];
-  const page = await openPage(chromium.browser, server.url);
+  const page = await openPage(site.browser, site.url);
   await toChart(page);
   for (const [column, row] of cases) {
     const headless = runHeadless({script: AFTER_INTRO + `click left ${column} ${row}\nwait 300\n`});

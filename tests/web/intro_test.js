@@ -7,20 +7,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {serve, launch, siteFolder, openPage, waitForState} = require('./browser.js');
+const {siteForTests, openPage, waitForState} = require('./browser.js');
 
-let server, chromium;
-test.before(async () => {
-  server = await serve(siteFolder());
-  chromium = await launch();
-});
-test.after(async () => {
-  await chromium.close();
-  server.close();
-});
+const site = siteForTests();
 
 test('the intro scrolls at 70 +- 3 lines a second over 2 s of the browser clock', async () => {
-  const page = await openPage(chromium.browser, server.url);
+  const page = await openPage(site.browser, site.url);
   await waitForState(page, () => Module.pigmento.state().scan_line > 0, 'the intro to start');
   // Both samples are taken in the page while the program sleeps, ahead of
   // the browser's clock by at most the frame it waits for.

@@ -4,21 +4,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {serve, launch, siteFolder, openPage, pressKey, toChart, waitForChart, waitForState, runEnd, state} =
+const {siteForTests, openPage, pressKey, toChart, waitForChart, waitForState, runEnd, state} =
     require('./browser.js');
 const {runHeadless} = require('./headless.js');
 
 const BIOS_PALETTE = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63];
 
-let server, chromium;
-test.before(async () => {
-  server = await serve(siteFolder());
-  chromium = await launch();
-});
-test.after(async () => {
-  await chromium.close();
-  server.close();
-});
+const site = siteForTests();
 
 async function typeKeys(page, keys) {
   for (const k of keys) await pressKey(page, k);
@@ -36,7 +28,7 @@ test('a reload keeps the accepted palette, border and blink; Start afresh forget
   again.remove();
   assert.notDeepStrictEqual(kept.palette, BIOS_PALETTE);
 
-  const page = await openPage(chromium.browser, server.url);
+  const page = await openPage(site.browser, site.url);
   await toChart(page);
   await typeKeys(page, keys);
   await waitForChart(page, {palette: first.report.adapter.palette}, 'the palette entry');
@@ -73,10 +65,10 @@ test('the chart accepted in one tab keeps what another tab kept meanwhile', asyn
   command.remove();
   assert.notStrictEqual(want.border, 0);
 
-  const first = await openPage(chromium.browser, server.url);
+  const first = await openPage(site.browser, site.url);
   await toChart(first);
   const second = await first.browserContext().newPage();
-  await second.goto(server.url);
+  await second.goto(site.url);
   await waitForState(second, () => Module.pigmento.state && Module.pigmento.state().running, 'the second tab');
   await second.type('#command', 'R33');
   await second.click('#command-line button');
@@ -98,7 +90,7 @@ test('the chart accepted in one tab keeps what another tab kept meanwhile', asyn
 });
 
 test('a kept machine file that is not one is set aside with a notice: a fresh PC runs', async () => {
-  const page = await openPage(chromium.browser, server.url, {machine: {palette: 'not a palette'}});
+  const page = await openPage(site.browser, site.url, {machine: {palette: 'not a palette'}});
   await toChart(page);
   const s = await state(page);
   assert.deepStrictEqual(s.palette, BIOS_PALETTE);
