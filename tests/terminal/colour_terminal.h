@@ -124,9 +124,9 @@ class ColourTerminal {
     std::snprintf(text, sizeof text, "rgb:%04x/%04x/%04x", c.r * 257, c.g * 257, c.b * 257);
     return text;
   }
-  static std::optional<Rgb> parse(const std::string& spec) {
+  static std::optional<Rgb> parse(const std::string& colour) {
     unsigned r, g, b;
-    if (std::sscanf(spec.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) return std::nullopt;
+    if (std::sscanf(colour.c_str(), "rgb:%2x/%2x/%2x", &r, &g, &b) != 3) return std::nullopt;
     return Rgb{uint8_t(r), uint8_t(g), uint8_t(b)};
   }
 
@@ -139,17 +139,17 @@ class ColourTerminal {
     const int code = std::atoi(text.substr(0, semicolon).c_str());
     const std::string rest = semicolon == std::string::npos ? "" : text.substr(semicolon + 1);
     if (code == 4) {
-      // index;spec pairs
+      // index;colour pairs
       for (size_t at = 0; at < rest.size();) {
         const size_t a = rest.find(';', at);
         if (a == std::string::npos) break;
         size_t b = rest.find(';', a + 1);
         if (b == std::string::npos) b = rest.size();
         const int index = std::atoi(rest.substr(at, a - at).c_str());
-        const std::string spec = rest.substr(a + 1, b - a - 1);
+        const std::string colour = rest.substr(a + 1, b - a - 1);
         if (index >= 0 && index < 16) {
-          if (spec == "?") answers_ += "\x1b]4;" + std::to_string(index) + ";" + x11(shown_.palette[index]) + "\x1b\\";
-          else if (auto c = parse(spec)) shown_.palette[index] = *c;
+          if (colour == "?") answers_ += "\x1b]4;" + std::to_string(index) + ";" + x11(shown_.palette[index]) + "\x1b\\";
+          else if (auto c = parse(colour)) shown_.palette[index] = *c;
         }
         at = b + 1;
       }

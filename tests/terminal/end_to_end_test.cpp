@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tmux_session.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -33,11 +34,7 @@ namespace fs = std::filesystem;
 using testing::run_command;
 using testing::shell_quote;
 using testing::TmuxSession;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 // The colours in force where `marker` stands on a screen captured with its
 // SGR sequences (tmux sends only the changes, across lines too).

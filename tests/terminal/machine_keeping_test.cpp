@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tmux_session.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -30,11 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::shell_quote;
 using testing::TmuxSession;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 struct Child {
   std::function<void()> before_exec;  // in the child, last

@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace pigmento::terminal {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 struct Ran {
   int status = -1;

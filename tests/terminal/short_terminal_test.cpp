@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tmux_session.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 using testing::run_command;
 using testing::shell_quote;
 using testing::TmuxSession;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 // The pane's rows.
 std::vector<std::string> lines_of(const std::string& screen) {

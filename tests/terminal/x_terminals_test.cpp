@@ -15,6 +15,7 @@
 #include "tmux_session.h"
 #include "x_display.h"
 #include "x_screenshot.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -23,11 +24,7 @@ namespace fs = std::filesystem;
 using testing::run_command;
 using testing::shell_quote;
 using testing::XDisplay;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 // The questions the scripts ask: colours 1 (red, where a theme colour goes),
 // 4 (blue: palette register 1) and 11 (yellow), and the default colours.

@@ -14,6 +14,7 @@
 #include "host/terminal/input.h"
 #include "tmux_session.h"
 #include "xterm_session.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 using testing::shell_quote;
 using testing::TmuxSession;
 using testing::XtermSession;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 const std::vector<std::string> kUtf8Locale = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
 const std::vector<std::string> kEightBitLocale = {"LANG=C", "LC_ALL=C"};

@@ -10,6 +10,7 @@
 
 #include "tmux_session.h"
 #include "xterm_session.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 using testing::shell_quote;
 using testing::TmuxSession;
 using testing::XtermSession;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
   if (!XtermSession::available()) GTEST_SKIP() << "Xvfb, xterm or xdotool is not installed";
