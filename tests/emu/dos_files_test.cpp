@@ -40,15 +40,6 @@ class DosFiles : public MachineTest {
     start(c);
   }
 
-  // INT 21h with the ASCIIZ name at DS:DX.
-  pc::Regs named(uint16_t ax, const std::string& name, uint16_t cx = 0) {
-    std::string z = name + '\0';
-    return dos(ax, 0, cx, 0, pc::Buffer{z.data(), uint16_t(z.size()), pc::BufferReg::DX});
-  }
-  pc::Regs write(uint16_t handle, const std::string& bytes) {
-    std::string copy = bytes;
-    return dos(0x4000, handle, uint16_t(copy.size()), 0, pc::Buffer{copy.data(), uint16_t(copy.size()), pc::BufferReg::DX});
-  }
 
   fs::path root_;
 };

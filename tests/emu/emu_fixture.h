@@ -68,6 +68,21 @@ class MachineTest : public ::testing::Test {
     std::string t = text + "$";
     dos(0x0900, 0, 0, 0, pc::Buffer{t.data(), uint16_t(t.size()), pc::BufferReg::DX});
   }
+  // DOS file calls: INT 21h with the ASCIIZ name at DS:DX; a write of
+  // `bytes` and a read of up to `count` (what was read, or "<error N>").
+  static pc::Regs named(uint16_t ax, const std::string& name, uint16_t cx = 0) {
+    std::string z = name + '\0';
+    return dos(ax, 0, cx, 0, pc::Buffer{z.data(), uint16_t(z.size()), pc::BufferReg::DX});
+  }
+  static pc::Regs write(uint16_t handle, const std::string& bytes) {
+    std::string copy = bytes;
+    return dos(0x4000, handle, uint16_t(copy.size()), 0, pc::Buffer{copy.data(), uint16_t(copy.size()), pc::BufferReg::DX});
+  }
+  static std::string read(uint16_t handle, uint16_t count) {
+    std::string buffer(count, '\0');
+    const pc::Regs r = dos(0x3F00, handle, count, 0, pc::Buffer{buffer.data(), count, pc::BufferReg::DX});
+    return r.carry() ? "<error " + std::to_string(r.ax) + ">" : buffer.substr(0, r.ax);
+  }
 
   // Text memory cell (1-based column and row).
   uint8_t char_at(int column, int row) const { return machine_->text_memory()[((row - 1) * 80 + column - 1) * 2]; }

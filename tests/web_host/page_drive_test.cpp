@@ -30,20 +30,6 @@ class PageDriveDos : public MachineTest {
     page_drive().clear();
   }
 
-  // INT 21h with the ASCIIZ name at DS:DX.
-  pc::Regs named(uint16_t ax, const std::string& name, uint16_t cx = 0) {
-    std::string z = name + '\0';
-    return dos(ax, 0, cx, 0, pc::Buffer{z.data(), uint16_t(z.size()), pc::BufferReg::DX});
-  }
-  pc::Regs write(uint16_t handle, const std::string& bytes) {
-    std::string copy = bytes;
-    return dos(0x4000, handle, uint16_t(copy.size()), 0, pc::Buffer{copy.data(), uint16_t(copy.size()), pc::BufferReg::DX});
-  }
-  std::string read(uint16_t handle, uint16_t count) {
-    std::string buffer(count, '\0');
-    const pc::Regs r = dos(0x3F00, handle, count, 0, pc::Buffer{buffer.data(), count, pc::BufferReg::DX});
-    return r.carry() ? "<error " + std::to_string(r.ax) + ">" : buffer.substr(0, r.ax);
-  }
   // The drive's file `name`, or "<missing>".
   static std::string file(const std::string& name) {
     const auto& files = page_drive().files();
