@@ -44,6 +44,7 @@ struct CellPicture {
   const std::array<uint8_t, 16>* glyph = nullptr;  // nullptr: hidden by blink
   Rgb fg, bg;
   int cursor_from = 1, cursor_to = 0;  // the cursor's scan lines; none when from > to
+  friend bool operator==(const CellPicture&, const CellPicture&) = default;
 
   // The cell's 8 pixels on scan line `scan`, bit 7 the leftmost: a set bit
   // in the foreground, a clear one in the background.

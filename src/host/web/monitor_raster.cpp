@@ -18,17 +18,6 @@ uint32_t rgba(const front::Rgb& c) {
 
 constexpr int kBorder = front::kOverscanPixels;
 
-// What a cell's pixels depend on, never 0 (the key of a cell not drawn
-// yet): the glyph's address tells byte and font apart; the colours and the
-// cursor lines complete it.
-uint64_t key_of(const front::CellPicture& c) {
-  uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(c.glyph));
-  k = k * 1000003u ^ rgba(c.fg);
-  k = k * 1000003u ^ rgba(c.bg);
-  k = k * 1000003u ^ uint64_t(c.cursor_from << 8 | c.cursor_to);
-  return k | 1;
-}
-
 void put_line(uint8_t* out, const front::CellPicture& c, int scan) {
   const uint8_t bits = c.bits(scan);
   const uint32_t fg = rgba(c.fg), bg = rgba(c.bg);
@@ -96,7 +85,7 @@ DirtyRect MonitorRaster::update(const emu::Machine& machine) {
     have_shown_ = true;
     shown_ = now;
     fill(now.border);
-    cell_keys_.assign(cell_keys_.size(), 0);
+    cells_drawn_.assign(cells_drawn_.size(), std::nullopt);
     redrawn = true;
     if (now.blank) return whole;
   } else if (now.blank) {
@@ -105,7 +94,7 @@ DirtyRect MonitorRaster::update(const emu::Machine& machine) {
   if (now.preset_row_scan != 0) {
     // A smooth scroll under way: the rows straddle the cells.
     draw_lines(m, blink_visible);
-    cell_keys_.assign(cell_keys_.size(), 0);  // the next whole-cell picture draws every cell
+    cells_drawn_.assign(cells_drawn_.size(), std::nullopt);  // the next whole-cell picture draws every cell
     return redrawn ? whole : text;
   }
 
@@ -116,10 +105,9 @@ DirtyRect MonitorRaster::update(const emu::Machine& machine) {
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < front::kScreenColumns; ++column) {
       const front::CellPicture cell = cells.cell(row, column);
-      uint64_t& shown = cell_keys_[size_t(row * front::kScreenColumns + column)];
-      const uint64_t key = key_of(cell);
-      if (shown == key) continue;
-      shown = key;
+      std::optional<front::CellPicture>& drawn = cells_drawn_[size_t(row * front::kScreenColumns + column)];
+      if (drawn == cell) continue;
+      drawn = cell;
       const int px = kBorder + column * front::kCellPixels, py = kBorder + row * now.char_height;
       for (int scan = 0; scan < now.char_height; ++scan) put_line(at(px, py + scan), cell, scan);
       x0 = std::min(x0, px);

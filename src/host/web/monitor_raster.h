@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "front/monitor.h"
@@ -60,8 +61,10 @@ class MonitorRaster {
   std::vector<uint8_t> pixels_;
   Global shown_;
   bool have_shown_ = false;
-  // What each cell was drawn with: glyph byte, colours, cursor lines.
-  std::vector<uint64_t> cell_keys_ = std::vector<uint64_t>(80 * 50, 0);
+  // What each cell was drawn with (glyph, colours, cursor lines); none:
+  // not drawn since the last whole redraw.
+  std::vector<std::optional<front::CellPicture>> cells_drawn_ =
+      std::vector<std::optional<front::CellPicture>>(80 * 50);
 };
 
 }  // namespace pigmento::web
