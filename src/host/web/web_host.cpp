@@ -4,21 +4,29 @@
 
 namespace pigmento::web {
 
+namespace {
+
+// The page asked for another run: this one ends at the
+// program's next call into the host.
+void stop_if_asked(const PageInput& input) {
+  if (input.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+}
+
+}  // namespace
+
 uint64_t BrowserClock::now_us() { return page_now_us(); }
 
 void BrowserClock::wait_us(uint64_t us) {
-  if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+  stop_if_asked(input_);
   if (us == 0 || input_.queue.key_waiting()) return;
   page_sleep(double(us) / 1000.0);
-  if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
+  stop_if_asked(input_);
 }
 
 WebHost::WebHost(Mode mode, Clock clock, PageInput& input, MonitorRaster& raster)
     : mode_(mode), clock_(clock), input_(input), raster_(raster), browser_clock_(input), pacer_(browser_clock_) {}
 
-void WebHost::check_stop() const {
-  if (input_.stop) throw emu::RunStopped{emu::RunStopped::Reason::Interrupted};
-}
+void WebHost::check_stop() const { stop_if_asked(input_); }
 
 void WebHost::present(const emu::Machine& machine) {
   const DirtyRect r = raster_.update(machine);
