@@ -1,5 +1,5 @@
 // Stress loops of the colour chart as a job of a job-control shell (the
-// test's miniature shell, tests/terminal/job_shell.h), and the time SIGTERM
+// test's miniature shell, tests/host/terminal/job_shell.h), and the time SIGTERM
 // takes to end it at terminal sizes up to 65535 x 65535.
 //
 //   build/bench/terminal_job_bench [RUNS [WORKERS [SIZES]]]

@@ -87,22 +87,29 @@ set(PIGMENTO_EMU_POSIX_DRIVE_FILES
   pc/emu/host_file.cpp
 )
 
-# The front end every host adapts (src/front).
+# The front end every host adapts (src/front): the PC's facts (front/pc) and
+# the hosts' services (front/services).
 set(PIGMENTO_FRONT_FILES
-  front/command_tail.cpp
-  front/input_queue.cpp
-  front/keyboard.cpp
-  front/machine_merge.cpp
-  front/monitor.cpp
-  front/pacer.cpp
-  front/polling.cpp
-  front/run.cpp
+  front/pc/command_tail.cpp
+  front/pc/keyboard.cpp
+  front/pc/monitor.cpp
+  front/pc/run.cpp
+  front/services/input_queue.cpp
+  front/services/machine_merge.cpp
+  front/services/pacer.cpp
+  front/services/polling.cpp
+)
+
+# The PC's text-mode fonts, rendered with FreeType (src/front/pc/font.h): for
+# the hosts that draw pixels, the headless screenshot and the web page's
+# glyph table, which renders them at build time.
+set(PIGMENTO_FRONT_FONT_FILES
+  front/pc/font.cpp
 )
 
 # The headless host, everything but main (src/host/headless).
 set(PIGMENTO_HEADLESS_FILES
   host/headless/feeder.cpp
-  host/headless/font.cpp
   host/headless/headless.cpp
   host/headless/output_file.cpp
   host/headless/report.cpp

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "front/command_tail.h"
+#include "front/pc/command_tail.h"
 #include "host/headless/script.h"
 #include "host/headless/session.h"
 #include "pc/emu/machine_file.h"

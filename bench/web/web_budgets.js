@@ -16,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const {serve, launch, siteFolder, openPage, pressKey, waitForState} =
-    require(path.join(__dirname, '../../tests/web/browser.js'));
+    require(path.join(__dirname, '../../tests/host/web/browser/browser.js'));
 
 const MAX_BYTES = 1500000, MAX_FIRST_FRAME_MS = 1000, MAX_IDLE_BUSY = 0.02;
 

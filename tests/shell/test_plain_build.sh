@@ -22,7 +22,7 @@ for product in pigmento Pigmento PIGMENTO.COM; do
   [ -e "$work/$product" ] || { echo "FAIL: the plain build made no $product"; failures=$((failures + 1)); }
 done
 # What the tests and benchmarks run: their binaries and the DOS programs
-# of tests/dos and bench.
+# of tests/pc/dos and bench.
 extra=$(find "$work" -path "$work/CMakeFiles" -prune -o -type f \( -name '*_tests' -o -name '*_bench' \
   -o -name '*.COM' ! -name PIGMENTO.COM \) -print)
 if [ -n "$extra" ]; then

@@ -7,7 +7,7 @@
 // - a keystroke goes into the keyboard buffer when the program checks or
 //   reads the keyboard and finds it empty;
 // - `wait MS` makes the next event due MS after the one before it was
-//   offered; while the program merely polls (front/polling.h), virtual time
+//   offered; while the program merely polls (front/services/polling.h), virtual time
 //   jumps to when the event is due instead of spinning;
 // - a click, hold or move is applied at the program's next pointer read; the
 //   buttons stay held for that many reads and read as released at the next,
@@ -26,7 +26,7 @@
 #include <functional>
 #include <vector>
 
-#include "front/polling.h"
+#include "front/services/polling.h"
 #include "host/headless/script.h"
 #include "pc/emu/machine.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "front/command_tail.h"
-#include "front/monitor.h"
-#include "front/run.h"
+#include "front/pc/command_tail.h"
+#include "front/pc/monitor.h"
+#include "front/pc/run.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"

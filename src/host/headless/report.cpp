@@ -1,7 +1,7 @@
 // The report: what the PC holds at the end of a run, as JSON.
 #include <nlohmann/json.hpp>
 
-#include "front/monitor.h"
+#include "front/pc/monitor.h"
 #include "host/headless/session.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/machine_file.h"

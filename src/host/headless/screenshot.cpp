@@ -1,13 +1,13 @@
-// The screenshot: the monitor's picture (front/picture.h) as a PNG, blink
+// The screenshot: the monitor's picture (front/pc/picture.h) as a PNG, blink
 // in its visible phase.
 #include <png.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "front/monitor.h"
-#include "front/picture.h"
-#include "host/headless/font.h"
+#include "front/pc/monitor.h"
+#include "front/pc/picture.h"
+#include "front/pc/font.h"
 #include "host/headless/output_file.h"
 #include "host/headless/session.h"
 
@@ -26,7 +26,7 @@ void put_pixel(uint8_t* out, const front::Rgb& c) {
 void write_screenshot(const ScreenState& s, const std::string& path) {
   const emu::Machine::AdapterView& a = s.adapter;
   const front::MonitorSource m = front::monitor_source(a, a.palette, s.dac.data(), s.text.data(), s.pointer);
-  const Font& font = pc_font(m.char_height);
+  const front::Font& font = front::pc_font(m.char_height);
   const int width = front::kPictureWidth, height = front::picture_height(m);
   std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3, 0);
 

@@ -1,11 +1,11 @@
 // The input script language: events, and key names translated onto the PC's
-// keyboard (front/keyboard.h), which gives their character and scan code.
+// keyboard (front/pc/keyboard.h), which gives their character and scan code.
 #include "host/headless/script.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "front/keyboard.h"
+#include "front/pc/keyboard.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/message_text.h"
 

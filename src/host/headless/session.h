@@ -37,7 +37,7 @@ struct Options {
 // program name.
 Options parse_options(const std::vector<std::string>& args);
 
-// The DOS command tail (front/command_tail.h); OptionError with its
+// The DOS command tail (front/pc/command_tail.h); OptionError with its
 // message when it is refused.
 std::string command_tail(const std::vector<std::string>& parameters);
 

@@ -5,7 +5,7 @@
 // waits for a key is stopped: none will come.
 #pragma once
 
-#include "front/pacer.h"
+#include "front/services/pacer.h"
 #include "host/terminal/program_output.h"
 #include "pc/emu/machine.h"
 

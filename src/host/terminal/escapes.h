@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/rgb.h"
+#include "front/pc/rgb.h"
 
 namespace pigmento::terminal {
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "front/pacer.h"
+#include "front/services/pacer.h"
 #include "host/terminal/input.h"
-#include "front/input_queue.h"
+#include "front/services/input_queue.h"
 #include "host/terminal/presenter.h"
 #include "host/terminal/program_output.h"
 #include "host/terminal/tty.h"

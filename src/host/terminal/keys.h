@@ -1,11 +1,11 @@
 // A terminal's keys (libtickit's names, eighth-bit Alt) translated onto the
-// PC's keyboard (front/keyboard.h), which gives each its keystroke.
+// PC's keyboard (front/pc/keyboard.h), which gives each its keystroke.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-#include "front/keyboard.h"
+#include "front/pc/keyboard.h"
 
 namespace pigmento::terminal {
 

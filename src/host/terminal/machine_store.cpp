@@ -16,7 +16,7 @@
 
 #include "host/folder_of.h"
 #include "host/link_target.h"
-#include "front/machine_merge.h"
+#include "front/services/machine_merge.h"
 #include "host/write_all.h"
 #include "pc/emu/machine_file.h"
 

@@ -70,7 +70,7 @@ struct SaveOutcome {
 
 // Saves the machine a run leaves after `loaded`. With the lock still held,
 // under it. Without (the chart), under the lock taken now, combined with
-// what another run saved since the load (front/machine_merge.h).
+// what another run saved since the load (front/services/machine_merge.h).
 SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next,
                          const LockWait& wait = {});
 

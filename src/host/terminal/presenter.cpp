@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "front/monitor.h"
+#include "front/pc/monitor.h"
 #include "pc/emu/clock.h"
 
 namespace pigmento::terminal {

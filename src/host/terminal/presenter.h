@@ -1,5 +1,5 @@
 // What the terminal shows of the emulated monitor: at each call, a frame of
-// the monitor model (front/monitor.h) sent as its changes from the frame
+// the monitor model (front/pc/monitor.h) sent as its changes from the frame
 // shown. Nothing is built when nothing the frame comes from changed, and
 // otherwise only what changed, in a spare buffer kept in step with the shown
 // one (double buffering). The frames are the whole picture, as a terminal of

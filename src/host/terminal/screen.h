@@ -1,4 +1,4 @@
-// The monitor model (front/monitor.h) as a terminal frame: its cells one to a
+// The monitor model (front/pc/monitor.h) as a terminal frame: its cells one to a
 // terminal cell, whole rows only (a smooth scroll's offset to the nearest
 // row), its cursor as the terminal's block or underline, the border colour
 // in the margin around the 80-column screen.
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "front/monitor.h"
+#include "front/pc/monitor.h"
 #include "host/terminal/frame.h"
 
 namespace pigmento::terminal {

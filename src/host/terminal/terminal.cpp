@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "front/command_tail.h"
-#include "front/run.h"
+#include "front/pc/command_tail.h"
+#include "front/pc/run.h"
 #include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"

@@ -3,7 +3,7 @@
 // pixel. The 8 x 8 table uses the first 8 lines.
 #pragma once
 
-#include "front/picture.h"
+#include "front/pc/picture.h"
 
 namespace pigmento::web {
 

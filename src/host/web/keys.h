@@ -1,4 +1,4 @@
-// The page's key events onto the PC's keyboard (front/keyboard.h): a
+// The page's key events onto the PC's keyboard (front/pc/keyboard.h): a
 // browser KeyboardEvent's `key` and `code` with the modifiers held, as the
 // US PC keyboard would give them. Nothing for keys the PC has no keystroke
 // for (the page keeps their own meaning).
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "front/keyboard.h"
+#include "front/pc/keyboard.h"
 
 namespace pigmento::web {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "front/command_tail.h"
-#include "front/machine_merge.h"
-#include "front/run.h"
+#include "front/pc/command_tail.h"
+#include "front/services/machine_merge.h"
+#include "front/pc/run.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
 #include "host/web/page_drive.h"
@@ -49,7 +49,7 @@ std::string latin1_as_utf8(const std::string& bytes) {
 
 // The chart's machine over the one the page keeps now, which another tab
 // may have kept while the chart was open: setting by setting, as in a
-// terminal (front/machine_merge.h). `loaded` is the text the run started
+// terminal (front/services/machine_merge.h). `loaded` is the text the run started
 // from, `base` what it said.
 emu::MachineConfig over_the_latest(const std::string& loaded, const emu::MachineConfig& base,
                                    const emu::MachineConfig& ours, std::string& notice) {

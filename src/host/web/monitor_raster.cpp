@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "front/monitor.h"
+#include "front/pc/monitor.h"
 #include "host/web/glyphs.h"
 #include "pc/emu/clock.h"
 

@@ -1,4 +1,4 @@
-// The web page's picture of the monitor (front/picture.h), as RGBA for a
+// The web page's picture of the monitor (front/pc/picture.h), as RGBA for a
 // canvas of the VGA's 640 x 400 of text in its overscan border, in the
 // blink phase of the frames gone by. Only the cells that changed since the
 // last picture are drawn again, and the rectangle they cover is reported,
@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "front/monitor.h"
-#include "front/picture.h"
+#include "front/pc/monitor.h"
+#include "front/pc/picture.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::web {

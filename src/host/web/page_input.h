@@ -3,7 +3,7 @@
 // exported functions) while the program sleeps; taken by the web host.
 #pragma once
 
-#include "front/input_queue.h"
+#include "front/services/input_queue.h"
 
 namespace pigmento::web {
 

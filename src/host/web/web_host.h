@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include "front/pacer.h"
-#include "front/polling.h"
+#include "front/services/pacer.h"
+#include "front/services/polling.h"
 #include "host/web/monitor_raster.h"
 #include "host/web/page_input.h"
 #include "pc/emu/machine.h"

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/headless/font.h"
+#include "front/pc/font.h"
 
 namespace {
 
-void write_font(std::string& out, const char* name, const pigmento::headless::Font& font) {
+void write_font(std::string& out, const char* name, const pigmento::front::Font& font) {
   out += "const front::Glyphs ";
   out += name;
   out += " = {{\n";
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
       "#include \"host/web/glyphs.h\"\n\n"
       "namespace pigmento::web {\n\n";
   try {
-    write_font(out, "kGlyphs8x16", pigmento::headless::render_font(pigmento::headless::font_file(16), 16));
-    write_font(out, "kGlyphs8x8", pigmento::headless::render_font(pigmento::headless::font_file(8), 8));
+    write_font(out, "kGlyphs8x16", pigmento::front::render_font(pigmento::front::font_file(16), 16));
+    write_font(out, "kGlyphs8x8", pigmento::front::render_font(pigmento::front::font_file(8), 8));
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "pigmento_glyph_table: %s\n", e.what());
     return 1;
