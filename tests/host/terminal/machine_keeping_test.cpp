@@ -38,6 +38,7 @@ using testing::read_file;
 struct Child {
   std::function<void()> before_exec;  // in the child, last
   bool in_terminal = false;           // standard output a pseudo-terminal
+  std::vector<std::string> wrapper;   // a program that runs pigmento (strace ...)
 };
 
 struct Ran {
@@ -77,10 +78,12 @@ class MachineKeeping : public ::testing::Test {
       setenv("XDG_STATE_HOME", state.c_str(), 1);
       setenv("TERM", "xterm-256color", 1);
       if (child.before_exec) child.before_exec();
-      std::vector<char*> argv{const_cast<char*>(PIGMENTO_BINARY)};
+      std::vector<char*> argv;
+      for (const std::string& a : child.wrapper) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(const_cast<char*>(PIGMENTO_BINARY));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(PIGMENTO_BINARY, argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
     if (master >= 0) {
@@ -259,6 +262,45 @@ TEST_F(MachineKeeping, ARunThatChangesNothingWritesNothing) {
   EXPECT_EQ(second.st_mtim.tv_sec, first.st_mtim.tv_sec);
   EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
   EXPECT_EQ(machine()["attribute"], 0x1E);
+}
+
+// Every rename that gives a file its name (the machine file, the
+// terminal's record, the batch file) is followed by a sync of its folder,
+// as strace sees the calls.
+TEST_F(MachineKeeping, EveryRenameIsFollowedByASyncOfItsFolder) {
+  const std::string strace = testing::run_command("command -v strace");
+  if (strace.empty() || testing::run_command("strace -o /dev/null true 2>&1; echo $?") != "0\n")
+    GTEST_SKIP() << "strace is not installed here, or may not trace";
+  const fs::path trace = dir / "trace";
+  const Ran r = run({"BO", "R5", "$T.BAT"},
+                    {nullptr, true, {strace.substr(0, strace.find('\n')), "-f", "-y", "-qq", "-o", trace.string(),
+                                     "-e", "trace=rename,renameat,renameat2,fsync"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(read_file(trace));
+  std::vector<std::string> renamed_folders;  // renames not yet followed by a sync of their folder
+  int renames = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" = 0") == std::string::npos) continue;
+    // rename("/dir/x.tmp1", "/dir/x") or renameat(5</dir>, "a", 5</dir>, "T.BAT"): the last name is the new one
+    if (line.find("rename") != std::string::npos) {
+      const size_t end = line.rfind('"'), start = line.rfind('"', end - 1);
+      std::string name = line.substr(start + 1, end - start - 1);
+      if (name[0] != '/') {
+        const size_t from = line.rfind('<', start);
+        name = line.substr(from + 1, line.find('>', from) - from - 1) + "/" + name;
+      }
+      renamed_folders.push_back(fs::path(name).parent_path().string());
+      ++renames;
+      continue;
+    }
+    const size_t open = line.find("fsync(");
+    if (open == std::string::npos) continue;
+    const size_t from = line.find('<', open), to = line.find('>', from);
+    const std::string synced = line.substr(from + 1, to - from - 1);
+    std::erase(renamed_folders, synced);
+  }
+  EXPECT_EQ(renames, 3) << read_file(trace);
+  EXPECT_EQ(renamed_folders, std::vector<std::string>{}) << read_file(trace);
 }
 
 // One machine file by three names at once (the file, a ".." path, a link
