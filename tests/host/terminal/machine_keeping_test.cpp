@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,8 +273,13 @@ TEST_F(MachineKeeping, EveryRenameIsFollowedByASyncOfItsFolder) {
   if (strace.empty() || testing::run_command("strace -o /dev/null true 2>&1; echo $?") != "0\n")
     GTEST_SKIP() << "strace is not installed here, or may not trace";
   const fs::path trace = dir / "trace";
+  // A sanitizer build's leak check cannot run under ptrace.
+  const auto no_leak_check = [] {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+  };
   const Ran r = run({"BO", "R5", "$T.BAT"},
-                    {nullptr, true, {strace.substr(0, strace.find('\n')), "-f", "-y", "-qq", "-o", trace.string(),
+                    {no_leak_check, true, {strace.substr(0, strace.find('\n')), "-f", "-y", "-qq", "-o", trace.string(),
                                      "-e", "trace=rename,renameat,renameat2,fsync"}});
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(read_file(trace));
