@@ -146,7 +146,11 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   if (record.pair_foreground >= 0) j["pair"] = json::array({record.pair_foreground, record.pair_background});
 
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  const fs::path folder = fs::path(path).parent_path();
+  if (!fs::create_directories(folder, ec) && ec) {
+    *error = "cannot make the folder " + folder.string() + ": " + ec.message();
+    return false;
+  }
   const std::string file = real_name(path);
   if (file.empty()) {
     *error = "cannot write " + path + ": " + std::strerror(errno);

@@ -237,8 +237,15 @@ TEST_F(MachineKeeping, AStateThatCannotBeKeptStillLetsTheRunWork) {
       const std::string before = read_file(machine_path());
       ASSERT_TRUE(read_only ? disk.make_read_only() : (disk.fill(), true));
       fs::remove(dir / "G.BAT");
-      const Ran r = run({"R8", "$G.BAT"}, {nullptr, in_terminal});
+      // In a terminal the run hands its colours over too: the terminal's
+      // record cannot be kept either, which the same line says.
+      const Ran r = run(in_terminal ? std::vector<std::string>{"BO", "R8", "$G.BAT"}
+                                    : std::vector<std::string>{"R8", "$G.BAT"},
+                        {nullptr, in_terminal});
       EXPECT_EQ(r.status, 2) << r.err;
+      if (in_terminal) {
+        EXPECT_NE(r.err.find("; nor were this terminal's own colours"), std::string::npos) << r.err;
+      }
       EXPECT_EQ(read_file(dir / "G.BAT").rfind("Pigmento R08 P000,", 0), 0u) << "the program's own work is done";
       const std::string says = "pigmento: the machine was not saved: ";
       EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
