@@ -158,12 +158,18 @@ bool same_machine(const emu::MachineConfig& a, const emu::MachineConfig& b) {
   return ja == jb;
 }
 
+// The lock of the machine file `path` names, beside the file itself (beside
+// the name when its folder went meanwhile: the lock then cannot be made).
+std::string lock_name(const std::string& path) {
+  const std::string file = real_name(path);
+  return (file.empty() ? path : file) + ".lock";
+}
+
 // The file read again under the writer's lock, after another run's save of
 // a broken one: kept aside when it is still broken.
 void set_aside_broken(const std::string& path, const LockWait& wait, LoadedMachine& result,
                       const std::string& problem) {
-  const std::string file = real_name(path);
-  StoreLock lock(file + ".lock", LockKind::kExclusive, wait);
+  StoreLock lock(lock_name(path), LockKind::kExclusive, wait);
   if (lock.held()) {
     try {
       result.config = read_usable(path);
@@ -173,7 +179,7 @@ void set_aside_broken(const std::string& path, const LockWait& wait, LoadedMachi
     }
   }
   result.config = emu::MachineConfig{};
-  const std::string aside = lock.held() ? keep_aside(file) : std::string();
+  const std::string aside = lock.held() ? keep_aside(real_name(path)) : std::string();
   if (!aside.empty())
     result.warning = "pigmento: " + problem + "; kept as " + aside + ", starting from a freshly booted PC";
   else
@@ -204,7 +210,7 @@ LoadedMachine load_machine(const std::string& path, const LockWait& wait, LoadFo
   // folder where no lock can be made is read without one).
   std::string problem;
   {
-    const StoreLock reading(real_name(path) + ".lock", LockKind::kShared, wait);
+    const StoreLock reading(lock_name(path), LockKind::kShared, wait);
     if (!reading.held() && !reading.unwritable_folder()) {
       result.refusal = "pigmento: " + reading.error();
       return result;
