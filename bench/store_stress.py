@@ -13,6 +13,16 @@
       of the machine (R5, P0,..., !0), every other round over a machine
       file already there, the others with none yet. A fault: a round after
       which the machine file lacks one of the three changes.
+  python3 bench/store_stress.py build/pigmento names [--runs 300] [--max-delay-ms 3]
+      Rounds of four runs at once on one machine file by three names
+      (a/m.json, b/../a/m.json, a link to it): R5, P0,33,44,55 and !0, each
+      its own part of the machine, the one of them stopped (SIGTSTP) 0-3 ms
+      after it starts and continued only once the others have ended; and a
+      fourth, R5 again, sent SIGTERM, SIGINT or SIGHUP 0-3 ms after it
+      starts (often in its save). Faults: a round after which the machine
+      file lacks a change of the three, a run that ended otherwise than
+      with status 0 (the signalled one: or by its signal), a run that said
+      "not saved", a temporary file left beside the machine file.
 
 Each prints the runs and faults, per kind; the status is 1 when any run
 faulted.
@@ -157,6 +167,89 @@ def concurrent(binary, runs):
         shutil.rmtree(work, ignore_errors=True)
 
 
+NAMES_CHANGES = (("a/m.json", "R5"), ("b/../a/m.json", "P0,33,44,55"), ("link.json", "!0"))
+END_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+
+
+def start(binary, args, cwd, env, err):
+    # A process group of its own under this one's session, as a shell's
+    # job: SIGTSTP stops it.
+    return subprocess.Popen([binary, *args], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=err, process_group=0)
+
+
+def wait_stopped(proc):
+    # Until the kernel says it stopped (or it ended before the signal came).
+    while proc.returncode is None:
+        pid, status = os.waitpid(proc.pid, os.WUNTRACED | os.WNOHANG)
+        if pid == proc.pid and os.WIFSTOPPED(status):
+            return True
+        if pid == proc.pid:
+            proc.returncode = os.waitstatus_to_exitcode(status)  # ended: reaped here
+            return False
+        time.sleep(0.0005)
+    return False
+
+
+def names(binary, runs, max_delay):
+    work = tempfile.mkdtemp(prefix="pigmento-names-")
+    try:
+        for folder in ("a", "b", "state"):
+            os.makedirs(os.path.join(work, folder))
+        os.symlink("a/m.json", os.path.join(work, "link.json"))
+        env = environment(os.path.join(work, "state"))
+        path = os.path.join(work, "a", "m.json")
+        counts = {"rounds": 0, "lost": 0, "not saved": 0, "bad status": 0, "left": 0,
+                  "stopped": 0, "stopped in a save": 0, "signalled": 0}
+        for i in range(runs):
+            if os.path.exists(path):
+                os.unlink(path)
+            if i % 2:
+                run(binary, ["--machine", path, "R1"], work, env)
+            errs = [tempfile.TemporaryFile() for _ in range(4)]
+            procs = [start(binary, ["--machine", name, change], work, env, errs[k])
+                     for k, (name, change) in enumerate(NAMES_CHANGES)]
+            sig = END_SIGNALS[i % len(END_SIGNALS)]
+            procs.append(start(binary, ["--machine", "link.json", "R5"], work, env, errs[3]))
+            victim = procs[i % 3]
+            time.sleep(random.uniform(0, max_delay))
+            try:
+                victim.send_signal(signal.SIGTSTP)
+                procs[3].send_signal(sig)
+            except ProcessLookupError:
+                pass
+            stopped = wait_stopped(victim)
+            counts["stopped"] += stopped
+            for p in procs:
+                if p is not victim:
+                    p.wait()
+            if stopped:
+                victim.send_signal(signal.SIGCONT)
+            victim.wait()
+            counts["signalled"] += procs[3].returncode == -sig
+            for k, p in enumerate(procs):
+                allowed = (0, -sig) if k == 3 else (0,)
+                counts["bad status"] += p.returncode not in allowed
+                errs[k].seek(0)
+                counts["not saved"] += b"not saved" in errs[k].read()
+                errs[k].close()
+            with open(path, encoding="utf-8") as f:
+                m = json.load(f)
+            if m.get("border") != 5 or m.get("palette", [])[1:4] != [33, 44, 55] or m.get("blink") is not False:
+                counts["lost"] += 1
+                if os.environ.get("STRESS_VERBOSE"):
+                    print(f"round {i}: border {m.get('border')}, palette {m.get('palette')}, blink {m.get('blink')}")
+            counts["left"] += sum(".tmp" in n for n in os.listdir(os.path.join(work, "a")))
+            counts["rounds"] += 1
+        print(f"names: {counts['rounds']} rounds of 4 runs by three names; {counts['stopped']} runs stopped "
+              f"(SIGTSTP) while the others ran, {counts['signalled']} ended by SIGTERM/SIGINT/SIGHUP; "
+              f"{counts['lost']} rounds lost a change, {counts['not saved']} runs said \"not saved\", "
+              f"{counts['bad status']} ended with another status, {counts['left']} temporaries left")
+        return counts["lost"] + counts["not saved"] + counts["bad status"] + counts["left"]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def merged_list(base, alone, now):
     # Lists (palette, DAC): every element a change set must be in the result.
     if not isinstance(alone, list) or not isinstance(now, list) or not isinstance(base, list):
@@ -182,13 +275,15 @@ def fresh_pc(binary, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary")
-    parser.add_argument("loop", choices=["save-kill", "concurrent"])
+    parser.add_argument("loop", choices=["save-kill", "concurrent", "names"])
     parser.add_argument("--runs", type=int)
-    parser.add_argument("--max-delay-ms", type=float, default=2.0)
+    parser.add_argument("--max-delay-ms", type=float)
     a = parser.parse_args()
     binary = os.path.abspath(a.binary)
     if a.loop == "save-kill":
-        faults = save_kill(binary, a.runs or 500, a.max_delay_ms / 1000)
+        faults = save_kill(binary, a.runs or 500, (a.max_delay_ms or 2.0) / 1000)
+    elif a.loop == "names":
+        faults = names(binary, a.runs or 300, (a.max_delay_ms or 3.0) / 1000)
     else:
         faults = concurrent(binary, a.runs or 200)
     return 1 if faults else 0

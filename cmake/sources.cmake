@@ -133,6 +133,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/renderer.cpp
   host/terminal/run_end.cpp
   host/terminal/screen.cpp
+  host/terminal/state_file.cpp
   host/terminal/store_lock.cpp
   host/terminal/terminal.cpp
   host/terminal/terminal_colours.cpp

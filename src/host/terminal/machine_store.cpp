@@ -17,23 +17,17 @@
 #include "host/folder_of.h"
 #include "host/link_target.h"
 #include "front/services/machine_merge.h"
-#include "host/write_all.h"
+#include "host/terminal/state_file.h"
 #include "pc/emu/machine_file.h"
 
 namespace pigmento::terminal {
 
 using host::folder_of;
 using host::link_target;
-using host::write_all;
 
 namespace {
 
 using Fault = emu::MachineFileError::Fault;
-
-std::string name_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool make_folders(const std::string& folder) {
   if (folder.empty() || folder == "." || folder == "/") return true;
@@ -43,53 +37,7 @@ bool make_folders(const std::string& folder) {
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// Renames `from` to `to` unless `to` is there; false with errno EEXIST
-// when it is.
-bool rename_keeping(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without it: a second name, then the first one goes.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
-}
-
 }  // namespace
-
-// Moves a bad machine file aside under a name of its own, so that every
-// one is kept: FILE.<date>-<time>.invalid, or FILE.<date>-<time>-N.invalid.
-std::string keep_aside(const std::string& path) {
-  char stamp[32];
-  const time_t now = time(nullptr);
-  std::tm local;
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int n = 1; n < 1000; ++n) {
-    const std::string aside =
-        path + "." + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".invalid";
-    if (rename_keeping(path, aside)) return aside;
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
-// Temporary files of saves that never got to their rename: FILE.tmp<pid>.
-// Every save writes its own under the lock, so with the lock held any that
-// is there was left by a run that was killed.
-void remove_stale_temporaries(const std::string& path) {
-  const std::string folder = folder_of(path), prefix = name_of(path) + ".tmp";
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
-    const std::string full = folder + "/" + name;
-    struct stat st;
-    if (lstat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(full.c_str());  // a link goes, not what it names
-  }
-  closedir(dir);
-}
 
 namespace {
 
@@ -154,25 +102,7 @@ bool write_locked(const std::string& target, const std::string& text, std::strin
     return false;
   }
   remove_stale_temporaries(target);
-  const std::string temporary = target + ".tmp" + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, text) && fsync(fd) == 0;
-  int saved_errno = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
-    if (ok) saved_errno = errno;
-    unlink(temporary.c_str());
-    *error = "cannot write " + target + ": " + std::strerror(saved_errno);
-    return false;
-  }
-  return true;
+  return replace_file(target, text, exists ? st.st_mode & 07777 : 0600, error);
 }
 
 // Never anything but a regular file is replaced; looked at before the lock
@@ -184,133 +114,160 @@ bool regular_or_none(const std::string& path, std::string* error) {
   return false;
 }
 
-// The folders made and the lock taken for a save to `target`, the file the
-// machine file's name `path` stands for. The lock is beside the name, where
-// every run given that name looks for it.
-std::unique_ptr<StoreLock> lock_for_saving(const std::string& path, const std::string& target, const LockWait& wait,
-                                           std::string* error) {
-  for (const std::string& folder : {folder_of(path), folder_of(target)}) {
-    if (!make_folders(folder)) {
-      *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
-      return nullptr;
-    }
+// The file a save to the name `path` writes, with its lock held.
+struct SavePlace {
+  std::string file;  // the file itself (real_name)
+  std::unique_ptr<StoreLock> lock;
+};
+
+// The folders of the name made (never along a link's target: a link to a
+// folder that is not there is refused), and the lock beside the file taken.
+bool place_for_saving(const std::string& path, const LockWait& wait, SavePlace* place, std::string* error) {
+  if (path.empty()) {
+    *error = "the machine file's name is empty";
+    return false;
   }
-  if (!regular_or_none(target, error)) return nullptr;
-  auto lock = std::make_unique<StoreLock>(path, wait);
-  if (!lock->held()) {
-    *error = lock->error();
-    return nullptr;
+  if (!make_folders(folder_of(path))) {
+    *error = "cannot make the folder " + folder_of(path) + ": " + std::strerror(errno);
+    return false;
   }
-  return lock;
+  place->file = real_name(path);
+  if (place->file.empty()) {
+    const std::string target = link_target(path);
+    *error = target == path ? "cannot find the folder " + folder_of(path) + ": " + std::strerror(errno)
+                            : path + " is a symbolic link to " + target +
+                                  ", whose folder is not there; no folder is made along a link";
+    return false;
+  }
+  if (!regular_or_none(place->file, error)) return false;
+  place->lock = std::make_unique<StoreLock>(place->file + ".lock", LockKind::kExclusive, wait);
+  if (!place->lock->held()) {
+    *error = place->lock->error();
+    return false;
+  }
+  return regular_or_none(place->file, error);
 }
 
 std::string text_of(const emu::MachineConfig& config) { return emu::machine_file_json(config).dump(2) + "\n"; }
+
+// Two machines that differ at most in the clock, which every run sets anew.
+bool same_machine(const emu::MachineConfig& a, const emu::MachineConfig& b) {
+  nlohmann::ordered_json ja = emu::machine_file_json(a), jb = emu::machine_file_json(b);
+  ja.erase("time");
+  jb.erase("time");
+  return ja == jb;
+}
+
+// The lock of the machine file `path` names, beside the file itself (beside
+// the name when its folder went meanwhile: the lock then cannot be made).
+std::string lock_name(const std::string& path) {
+  const std::string file = real_name(path);
+  return (file.empty() ? path : file) + ".lock";
+}
+
+// The file read again under the writer's lock, after another run's save of
+// a broken one: kept aside when it is still broken.
+void set_aside_broken(const std::string& path, const LockWait& wait, LoadedMachine& result,
+                      const std::string& problem) {
+  StoreLock lock(lock_name(path), LockKind::kExclusive, wait);
+  if (lock.held()) {
+    try {
+      result.config = read_usable(path);
+      result.fresh = false;
+      return;  // good since: another run saved over it
+    } catch (const std::exception&) {
+    }
+  }
+  result.config = emu::MachineConfig{};
+  const std::string aside = lock.held() ? keep_aside(real_name(path)) : std::string();
+  if (!aside.empty())
+    result.warning = "pigmento: " + problem + "; kept as " + aside + ", starting from a freshly booted PC";
+  else
+    result.warning = "pigmento: " + problem + "; starting from a freshly booted PC";
+}
 
 }  // namespace
 
 LoadedMachine load_machine(const std::string& path, const LockWait& wait, LoadFor use) {
   LoadedMachine result;
+  result.use = use;
   if (path.empty()) {
     result.refusal = "pigmento: the machine file's name is empty";
     return result;
   }
-  const std::string target = link_target(path);
   // Nothing but a regular file is read, nor a lock made beside anything
-  // else: read_machine_file looks before it opens.
+  // else: read_machine_file looks before it opens. No file: the first run.
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     try {
       emu::read_machine_file(path);
     } catch (const emu::MachineFileError& e) {
-      if (e.fault() != Fault::Missing) {
+      if (e.fault() != Fault::Missing) result.refusal = std::string("pigmento: ") + e.what();
+      return result;
+    }
+  }
+  // Read under a shared lock (a save replaces the file by a rename, so a
+  // folder where no lock can be made is read without one).
+  std::string problem;
+  {
+    const StoreLock reading(lock_name(path), LockKind::kShared, wait);
+    if (!reading.held() && !reading.unwritable_folder()) {
+      result.refusal = "pigmento: " + reading.error();
+      return result;
+    }
+    try {
+      result.config = read_usable(path);
+      result.fresh = false;
+      return result;
+    } catch (const emu::MachineFileError& e) {
+      if (e.fault() == Fault::Missing) return result;  // gone since: a first run after all
+      if (e.fault() != Fault::Content) {
         result.refusal = std::string("pigmento: ") + e.what();
         return result;
       }
-      // The first run, unless another saves first. A command-line run
-      // holds the lock from here all the same; when it cannot be had, the
-      // save says why.
-      if (use != LoadFor::CommandLine) return result;
-      std::string ignored;
-      result.lock = lock_for_saving(path, target, wait, &ignored);
-      if (!result.lock) return result;
-    }
-  }
-
-  // Read under the lock; a command-line run keeps it.
-  std::unique_ptr<StoreLock> reading;
-  if (!result.lock) {
-    reading = std::make_unique<StoreLock>(path, wait);
-    if (!reading->held()) {
-      result.refusal = "pigmento: " + reading->error();
+      problem = e.what();
+    } catch (const std::bad_alloc&) {
+      result.refusal = "pigmento: " + path + ": not enough memory to read it";
       return result;
+    } catch (const std::exception& e) {  // whatever else the parser may throw
+      problem = path + ": " + e.what();
     }
-    if (use == LoadFor::CommandLine) result.lock = std::move(reading);
-  }
-  std::string problem;
-  try {
-    result.config = read_usable(path);
-    result.fresh = false;
-    return result;
-  } catch (const emu::MachineFileError& e) {
-    if (e.fault() == Fault::Missing) return result;  // gone since: a first run after all
-    if (e.fault() != Fault::Content) {
-      result.refusal = std::string("pigmento: ") + e.what();
-      return result;
-    }
-    problem = e.what();
-  } catch (const std::bad_alloc&) {
-    result.refusal = "pigmento: " + path + ": not enough memory to read it";
-    return result;
-  } catch (const std::exception& e) {  // whatever else the parser may throw
-    problem = path + ": " + e.what();
   }
   result.config = emu::MachineConfig{};
   if (use == LoadFor::Reapply) {
     result.refusal = "pigmento: " + problem + "; nothing reapplied (the next run keeps it aside)";
     return result;
   }
-  const std::string aside = keep_aside(target);
-  if (!aside.empty())
-    result.warning = "pigmento: " + problem + "; kept as " + aside + ", starting from a freshly booted PC";
-  else
-    result.warning = "pigmento: " + problem + "; starting from a freshly booted PC";
+  set_aside_broken(path, wait, result, problem);
   return result;
 }
 
 bool save_machine(const std::string& path, const emu::MachineConfig& config, std::string* error,
                   const LockWait& wait) {
-  if (path.empty()) {
-    *error = "the machine file's name is empty";
-    return false;
-  }
-  const std::string target = link_target(path);
-  const std::unique_ptr<StoreLock> lock = lock_for_saving(path, target, wait, error);
-  return lock && regular_or_none(target, error) && write_locked(target, text_of(config), error);
+  SavePlace place;
+  return place_for_saving(path, wait, &place, error) && write_locked(place.file, text_of(config), error);
 }
 
 SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next,
                          const LockWait& wait) {
   SaveOutcome outcome;
-  if (loaded.lock) {
-    const std::string target = link_target(path);
-    outcome.saved = regular_or_none(target, &outcome.error) && write_locked(target, text_of(next), &outcome.error);
-    loaded.lock.reset();
+  // A run that changed nothing leaves the file as it is, whatever another
+  // run saved meanwhile: nothing is locked, read or written.
+  if (same_machine(loaded.config, next)) {
+    outcome.saved = true;
     return outcome;
   }
-  if (path.empty()) {
-    outcome.error = "the machine file's name is empty";
-    return outcome;
-  }
-  const std::string target = link_target(path);
-  const std::unique_ptr<StoreLock> lock = lock_for_saving(path, target, wait, &outcome.error);
-  if (!lock || !regular_or_none(target, &outcome.error)) return outcome;
+  SavePlace place;
+  if (!place_for_saving(path, wait, &place, &outcome.error)) return outcome;
   // The latest machine, as another run may have saved it since the load.
   emu::MachineConfig theirs = loaded.config;
+  bool there = false;
   try {
-    theirs = read_usable(path);
+    theirs = read_usable(place.file);
+    there = true;
   } catch (const emu::MachineFileError& e) {
     if (e.fault() == Fault::Content) {
-      const std::string aside = keep_aside(target);
+      const std::string aside = keep_aside(place.file);
       outcome.notice = std::string("pigmento: ") + e.what() + (aside.empty() ? "" : "; kept as " + aside);
     } else if (e.fault() != Fault::Missing) {
       outcome.error = e.what();  // never replaced unread
@@ -320,9 +277,15 @@ SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const e
     outcome.notice = "pigmento: " + path + ": " + e.what() + "; replaced by the chart's machine";
   }
   const front::MergedMachine merged = front::merge_machines(loaded.config, theirs, next);
-  const std::string combined = front::merge_notice(path, merged);
+  // Another command-line run's change is one more of the same kind; only
+  // the chart, open for minutes, says what it combined.
+  const std::string combined = loaded.use == LoadFor::Chart ? front::merge_notice(path, merged) : std::string();
   if (outcome.notice.empty() && !combined.empty()) outcome.notice = "pigmento: " + combined;
-  outcome.saved = write_locked(target, text_of(merged.config), &outcome.error);
+  if (there && same_machine(theirs, merged.config)) {
+    outcome.saved = true;  // another run saved the same already
+    return outcome;
+  }
+  outcome.saved = write_locked(place.file, text_of(merged.config), &outcome.error);
   return outcome;
 }
 

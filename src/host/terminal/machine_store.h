@@ -1,8 +1,9 @@
 // The machine kept between runs: found at start, saved back at the end,
-// atomically (a temporary file renamed over it) and under a lock (flock on a
-// file beside it), so that two Pigmentos never leave it half-written nor
-// lose each other's changes. A machine file that is a symbolic link is
-// written through to the file it names.
+// atomically (a temporary file renamed over it, state_file.h) and under a
+// lock (store_lock.h) taken only around each save's read-merge-write, so
+// that two Pigmentos never leave it half-written nor lose each other's
+// changes, and no run holds it while it is stopped or waits. A machine
+// file that is a symbolic link is written through to the file it names.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,8 @@ std::string default_machine_path();
 
 // What a run loads the machine for.
 enum class LoadFor {
-  Chart,        // the lock only while reading: the chart may stay open for minutes
-  CommandLine,  // the lock held from load to save (milliseconds), so that every change lands
+  Chart,        // what another run saved while it was open is said at the save
+  CommandLine,  // another run's change is merged without a word
   Reapply,      // read only: nothing moved aside, nothing saved
 };
 
@@ -33,7 +34,7 @@ struct LoadedMachine {
   bool fresh = true;          // no usable file
   std::string warning;        // one line for the user; empty when all went well
   std::string refusal;        // one line: the run must not go on (nothing was changed)
-  std::unique_ptr<StoreLock> lock;  // LoadFor::CommandLine: held until the save
+  LoadFor use = LoadFor::Chart;
 };
 
 // No file: a freshly booted PC. A file read whole that is not a machine
@@ -43,24 +44,19 @@ struct LoadedMachine {
 // that says so; for Reapply a refusal instead, the file left as it is.
 // Refused, with the file left as it is: a name that is empty or no regular
 // file, a file the system would not give (no file handles, permissions,
-// I/O), a lock that cannot be taken.
+// I/O), a lock that cannot be taken. Read under a shared lock, or none in
+// a folder where no lock can be made (a read-only state: the run does its
+// work, and its save says the machine was not kept).
 LoadedMachine load_machine(const std::string& path, const LockWait& wait = {}, LoadFor use = LoadFor::Chart);
 
 // Writes the machine file; false with a reason in *error when it cannot
 // (never without the lock, never over anything but a regular file, never
 // over one whose mode gives no writing: its mode is kept). Creates the
-// folder when needed; removes temporary files that runs killed while
-// saving left behind.
+// folders of the name when needed, never those along a link's target (a
+// link into a folder that is not there is refused); removes temporary
+// files whose writer is gone.
 bool save_machine(const std::string& path, const emu::MachineConfig& config, std::string* error,
                   const LockWait& wait = {});
-
-// The state folder's own files share these two (a terminal's record too):
-// a bad file moved aside as FILE.<date>-<time>[-N].invalid, never over an
-// earlier one (the new name; empty when it could not be moved), and the
-// FILE.tmp<pid> files of saves that were killed before their rename,
-// removed (only with FILE's lock held: every save writes its own under it).
-std::string keep_aside(const std::string& path);
-void remove_stale_temporaries(const std::string& path);
 
 struct SaveOutcome {
   bool saved = false;
@@ -68,9 +64,11 @@ struct SaveOutcome {
   std::string notice;  // one line when another run changed the file meanwhile: what was kept
 };
 
-// Saves the machine a run leaves after `loaded`. With the lock still held,
-// under it. Without (the chart), under the lock taken now, combined with
-// what another run saved since the load (front/services/machine_merge.h).
+// Saves the machine a run leaves after `loaded`, under the lock taken now,
+// combined with what another run saved since the load
+// (front/services/machine_merge.h). A run that changed nothing (the clock aside)
+// writes nothing, and nothing is written where the merge gives the file
+// as it is.
 SaveOutcome save_machine(const std::string& path, LoadedMachine& loaded, const emu::MachineConfig& next,
                          const LockWait& wait = {});
 

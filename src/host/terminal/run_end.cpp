@@ -110,8 +110,8 @@ std::vector<std::string> explain_run_end(const RunEnd& end) {
                     error_name(f.error) + ") " + operation(f.function) + " the file: " +
                     cause(f.error, end.drive_directory, end.drive_deleted));
   } else if (end.status == kDiskFull) {
-    lines.push_back("pigmento: the save " + save + " was not written whole: the disk of the current directory (" +
-                    end.drive_directory + ") is full");
+    lines.push_back("pigmento: the save " + save + " was not written: the disk of the current directory (" +
+                    end.drive_directory + ") is full; nothing there was changed");
   } else {
     lines.push_back("pigmento: the program ended with run-time error " + std::to_string(end.status));
   }

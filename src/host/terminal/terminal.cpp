@@ -42,6 +42,8 @@ constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a ba
 
 void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
 
+const std::string kRecordNotKept = "pigmento: this terminal's own colours were not kept: ";
+
 constexpr int kChartRows = 50;
 // How long a terminal asked to grow has to do it; one that does not allow
 // it never answers, so this is also what --grow costs there.
@@ -164,9 +166,10 @@ int reapply(const Options& options) {
   }
   const emu::Machine machine(loaded.config);
   const HandoffRequest::Vga vga = options.vga_colours ? HandoffRequest::Vga::kOn : HandoffRequest::Vga::kAsKept;
-  const std::string problem =
+  const HandedOver handed =
       hand_over_colours(STDOUT_FILENO, colour_request(machine, {}, loaded.config.attribute, true, true, vga));
-  if (!problem.empty()) say(problem);
+  if (!handed.warning.empty()) say(handed.warning);
+  if (!handed.not_kept.empty()) say(kRecordNotKept + handed.not_kept);
   return 0;
 }
 
@@ -356,11 +359,12 @@ void show_the_rows_it_wrote(const emu::Machine& machine, const Setting& setting,
 }
 
 // The PC as the run leaves it, for the next run; the screen is the
-// terminal's, in the colours the shell now writes with.
-// -> the run's status: the program's, or kStatusNoMachine when it ended
-// well but the machine could not be kept.
+// terminal's, in the colours the shell now writes with. What could not be
+// kept (the machine, or `record_not_kept`: the terminal's record) is said
+// in one line. -> the run's status: the program's, or kStatusNoMachine
+// when it ended well but something could not be kept.
 int keep_for_the_next_run(const emu::Machine& machine, const std::string& path, LoadedMachine& loaded,
-                          uint8_t attribute_after, int status) {
+                          uint8_t attribute_after, int status, const std::string& record_not_kept) {
   emu::MachineConfig next = machine.snapshot(emu::Machine::Text::LeftOut);
   next.cells.clear();
   next.attribute = attribute_after;
@@ -372,8 +376,12 @@ int keep_for_the_next_run(const emu::Machine& machine, const std::string& path, 
   next.directory.clear();
   const SaveOutcome saved = save_machine(path, loaded, next);
   if (!saved.notice.empty()) say(saved.notice);
-  if (saved.saved) return status;
-  say("pigmento: the machine was not saved: " + saved.error);
+  if (saved.saved && record_not_kept.empty()) return status;
+  if (!saved.saved)
+    say("pigmento: the machine was not saved: " + saved.error +
+        (record_not_kept.empty() ? "" : "; nor were this terminal's own colours"));
+  else
+    say(kRecordNotKept + record_not_kept);
   return status != 0 ? status : kStatusNoMachine;
 }
 
@@ -419,15 +427,17 @@ int run_terminal(int argc, char** argv) {
   if (setting.interactive) host::write_all(STDOUT_FILENO, ran.output.bytes());
   const ShellColours after = shell_colours_after(machine, setting, ran.output, before);
   show_the_rows_it_wrote(machine, setting, before, after.attribute, ran.outcome.exit_status, config.disk);
+  std::string record_not_kept;
   if (setting.stdout_tty) {
-    const std::string problem = hand_over_colours(
+    const HandedOver handed = hand_over_colours(
         STDOUT_FILENO, colour_request(machine, before.colours, after.attribute, after.defaults_moved, false,
                                       options.vga_colours         ? HandoffRequest::Vga::kOn
                                       : after.defaults_given_back ? HandoffRequest::Vga::kOff
                                                                   : HandoffRequest::Vga::kAsKept));
-    if (!problem.empty()) say(problem);
+    if (!handed.warning.empty()) say(handed.warning);
+    record_not_kept = handed.not_kept;
   }
-  return keep_for_the_next_run(machine, path, loaded, after.attribute, ran.outcome.exit_status);
+  return keep_for_the_next_run(machine, path, loaded, after.attribute, ran.outcome.exit_status, record_not_kept);
 }
 
 }  // namespace pigmento::terminal

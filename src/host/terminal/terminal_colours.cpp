@@ -12,7 +12,7 @@
 
 namespace pigmento::terminal {
 
-std::string hand_over_colours(int fd, const HandoffRequest& request) {
+HandedOver hand_over_colours(int fd, const HandoffRequest& request) {
   // No home folder (a run given --machine goes on without one): the records
   // have nowhere to go, which is said once, here.
   const bool no_state_folder = default_state_folder().empty();
@@ -39,13 +39,12 @@ std::string hand_over_colours(int fd, const HandoffRequest& request) {
   Handoff handoff = colour_handoff(request, before, answers);
   handoff.record.silent = silent;
   host::write_all(fd, handoff.bytes);
-  std::string error;
+  HandedOver result{loaded.warning, {}};
   if (no_state_folder && !(handoff.record == before))
-    return "pigmento: there is no home folder, so this terminal's own colours are not kept between runs";
-  if (path && !(handoff.record == before) && !save_terminal_record(*path, handoff.record, &error, identity))
-    return (loaded.warning.empty() ? "" : loaded.warning + "\n") +
-           "pigmento: this terminal's own colours were not kept: " + error;
-  return loaded.warning;
+    result.warning = "pigmento: there is no home folder, so this terminal's own colours are not kept between runs";
+  else if (path && !(handoff.record == before))
+    save_terminal_record(*path, handoff.record, &result.not_kept, identity);
+  return result;
 }
 
 }  // namespace pigmento::terminal

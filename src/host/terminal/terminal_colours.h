@@ -13,8 +13,12 @@ namespace pigmento::terminal {
 // its record then keeps, so that later runs there do not wait again.
 inline constexpr int kAnswerTimeoutMs = 1000;
 
-// Carries `request` out on the terminal on `fd`. Returns a line for the user
-// when the terminal's record could not be kept; empty otherwise.
-std::string hand_over_colours(int fd, const HandoffRequest& request);
+struct HandedOver {
+  std::string warning;   // lines for the user now (a bad record kept aside, no home folder); empty: none
+  std::string not_kept;  // why the terminal's record could not be saved; empty when it was, or needed no save
+};
+
+// Carries `request` out on the terminal on `fd` and keeps its record.
+HandedOver hand_over_colours(int fd, const HandoffRequest& request);
 
 }  // namespace pigmento::terminal

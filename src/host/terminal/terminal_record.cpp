@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include "host/terminal/machine_store.h"
+#include "host/terminal/state_file.h"
 #include "host/terminal/store_lock.h"
-#include "host/write_all.h"
 #include "pc/emu/machine_file.h"
 
 namespace pigmento::terminal {
@@ -146,36 +146,31 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   if (record.pair_foreground >= 0) j["pair"] = json::array({record.pair_foreground, record.pair_background});
 
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  StoreLock lock(path, LockWait{});
+  const fs::path folder = fs::path(path).parent_path();
+  if (!fs::create_directories(folder, ec) && ec) {
+    *error = "cannot make the folder " + folder.string() + ": " + ec.message();
+    return false;
+  }
+  const std::string file = real_name(path);
+  if (file.empty()) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const StoreLock lock(file + ".lock", LockKind::kExclusive, LockWait{});
   if (!lock.held()) {
     *error = lock.error();
     return false;
   }
-  remove_stale_temporaries(path);
+  remove_stale_temporaries(file);
   if (record.empty()) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-      *error = "cannot remove " + path + ": " + std::strerror(errno);
+    if (unlink(file.c_str()) != 0 && errno != ENOENT) {
+      *error = "cannot remove " + file + ": " + std::strerror(errno);
       return false;
     }
+    sync_folder(fs::path(file).parent_path());
     return true;
   }
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = host::write_all(fd, j.dump(2) + "\n");
-  int saved_errno = errno;
-  if (close(fd) != 0 && ok) ok = false, saved_errno = errno;
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false, saved_errno = errno;
-  if (!ok) {
-    unlink(temporary.c_str());
-    *error = "cannot write " + path + ": " + std::strerror(saved_errno);
-    return false;
-  }
-  return true;
+  return replace_file(file, j.dump(2) + "\n", 0600, error);
 }
 
 }  // namespace pigmento::terminal

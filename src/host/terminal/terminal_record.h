@@ -41,8 +41,9 @@ struct LoadedRecord {
 LoadedRecord load_terminal_record(const std::string& path, const std::string& identity = {});
 
 // Atomically, under the record's own lock (FILE.lock): a temporary file
-// made new (never through a link planted at its name) and renamed over
-// it, after those of killed runs are removed; for the terminal `identity`.
+// made new (never through a link planted at its name), synced and renamed
+// over it, the folder synced, after those of killed runs are removed; for
+// the terminal `identity`.
 // An empty record removes the file. False with a reason in *error when it
 // cannot.
 bool save_terminal_record(const std::string& path, const TerminalRecord& record, std::string* error,

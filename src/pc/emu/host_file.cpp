@@ -139,6 +139,7 @@ int64_t HostFile::write(const uint8_t* bytes, size_t count, StoreError& error) {
     }
     if (n < 0 && errno == EINTR) continue;
     error = n < 0 ? write_error(errno) : StoreError::Full;
+    if (directory_fd_ >= 0) failed_ = error;  // what was asked is not all there: the old file stays
     if (done == 0 && error != StoreError::Full) return -1;
     break;  // full: what fitted is written
   }
@@ -152,7 +153,11 @@ int64_t HostFile::seek(int64_t offset, SeekOrigin origin) {
 
 StoreError HostFile::truncate() {
   const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-  if (at < 0 || ::ftruncate(fd_, at) != 0) return store_error(errno);
+  if (at < 0 || ::ftruncate(fd_, at) != 0) {
+    const StoreError error = store_error(errno);
+    if (directory_fd_ >= 0) failed_ = error;
+    return error;
+  }
   return StoreError::None;
 }
 
@@ -162,8 +167,11 @@ StoreError HostFile::close() {
   return result;
 }
 
-// On the disk before it has the name, then the name in one step.
+// On the disk before it has the name, then the name in one step, and the
+// folder's new entry on the disk too. A file that missed a write never
+// takes the name.
 StoreError HostFile::commit() {
+  if (failed_ != StoreError::None) return failed_;
   if (::fsync(fd_) != 0) return write_error(errno);
   if (aside_.empty()) {
     // An unnamed file gets a hidden name first: a link cannot replace one.
@@ -176,6 +184,9 @@ StoreError HostFile::commit() {
   }
   if (::renameat(directory_fd_, aside_.c_str(), directory_fd_, entry_.c_str()) != 0) return store_error(errno);
   aside_.clear();
+  // The file has its name now, whatever the sync says; a file system
+  // without folders on a disk has nothing to sync.
+  ::fsync(directory_fd_);
   return StoreError::None;
 }
 

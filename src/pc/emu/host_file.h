@@ -1,9 +1,10 @@
 // A drive file on the host's file system (drive_store.h). One opened only
 // for reading is the file itself. One that is written is a new file in the
 // same directory (unnamed while it can be: O_TMPFILE) that takes the
-// entry's name by a rename when the program closes it, so that a run killed
-// in the middle of a save leaves the old file whole, and a hard link from
-// the entry to a file outside the drive is replaced, never written through.
+// entry's name by a rename when the program closes it (synced, then the
+// folder synced), so that a run killed in the middle of a save, a full disk
+// or a failed write leaves the old file whole, and a hard link from the
+// entry to a file outside the drive is replaced, never written through.
 #pragma once
 
 #include <sys/types.h>
@@ -43,6 +44,7 @@ class HostFile final : public DriveFile {
   int directory_fd_ = -1;    // replacing: a descriptor of its own on the directory
   std::string entry_;        // replacing: the name it takes
   std::string aside_;        // a named temporary (no O_TMPFILE here); empty for an unnamed one
+  StoreError failed_ = StoreError::None;  // replacing: a write that failed, kept for the close
 };
 
 // Temporary files of replacements whose run was killed before its rename:

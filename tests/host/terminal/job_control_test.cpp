@@ -5,7 +5,11 @@
 // terminal has, reported by SIGWINCH.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <termios.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "job_shell.h"
+#include "test_files.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -173,6 +178,45 @@ TEST_F(JobControl, ABackgroundCommandLineRunAsksOnlyFromTheForeground) {
   EXPECT_EQ(describe(end), "exited 0");
   EXPECT_TRUE(end.given_back);
   EXPECT_NE(sh.output().find("\x1b[c"), std::string::npos) << "asked from the foreground";
+}
+
+// A run stopped by job control holds no lock: a second run beside it
+// saves at once, and the stopped one, continued, saves its own change over
+// it, both kept. Stopped while it waits for the terminal's answers (in the
+// foreground, by SIGTSTP) or in the background before it asks.
+TEST_F(JobControl, AStoppedRunHoldsNoLockAndBothChangesAreKept) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "stopped in the background" : "stopped by SIGTSTP while it asks");
+    fs::remove_all(dir + "/machine.json");
+    JobShell sh(kColumns, kRows, pigmento({"BO"}), env(), dir, !background);
+    sh.answer_device_attributes(false);
+    ASSERT_TRUE(sh.started());
+    if (!background) {
+      ASSERT_TRUE(sh.wait_until([&] { return sh.output().find("\x1b[c") != std::string::npos; })) << "the questions";
+      ASSERT_TRUE(sh.signal(SIGTSTP));
+    }
+    ASSERT_EQ(describe(sh.next_event()).rfind("stopped by signal", 0), 0u);
+    // The second run, beside it; its standard error to a file.
+    const pid_t other = fork();
+    if (other == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      const int err = open((dir + "/other.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(null, 0), dup2(null, 1), dup2(err, 2);
+      const std::string machine = dir + "/machine.json";
+      execl(PIGMENTO_BINARY, PIGMENTO_BINARY, "--machine", machine.c_str(), "R5", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::read_file(dir + "/other.err");
+    EXPECT_EQ(testing::read_file(dir + "/other.err"), "") << "no wait for a lock";
+    sh.answer_device_attributes(true);
+    ASSERT_TRUE(sh.fg());
+    EXPECT_EQ(describe(sh.next_event()), "exited 0");
+    const nlohmann::json m = nlohmann::json::parse(testing::read_file(dir + "/machine.json"));
+    EXPECT_EQ(m["border"], 5) << "the second run's change";
+    EXPECT_EQ(m["attribute"], 0x1E) << "the stopped run's change";
+  }
 }
 
 // Sizes no terminal has: the chart goes on at them (or ends at once on

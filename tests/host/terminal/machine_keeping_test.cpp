@@ -8,12 +8,15 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +39,7 @@ using testing::read_file;
 struct Child {
   std::function<void()> before_exec;  // in the child, last
   bool in_terminal = false;           // standard output a pseudo-terminal
+  std::vector<std::string> wrapper;   // a program that runs pigmento (strace ...)
 };
 
 struct Ran {
@@ -75,10 +79,12 @@ class MachineKeeping : public ::testing::Test {
       setenv("XDG_STATE_HOME", state.c_str(), 1);
       setenv("TERM", "xterm-256color", 1);
       if (child.before_exec) child.before_exec();
-      std::vector<char*> argv{const_cast<char*>(PIGMENTO_BINARY)};
+      std::vector<char*> argv;
+      for (const std::string& a : child.wrapper) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(const_cast<char*>(PIGMENTO_BINARY));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(PIGMENTO_BINARY, argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
     if (master >= 0) {
@@ -102,6 +108,42 @@ class MachineKeeping : public ::testing::Test {
 
   fs::path dir, state;
 };
+
+// A small file system of its own (root only: the caller skips elsewhere),
+// unmounted at the end; `full`: filled to its last block.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = geteuid() == 0 && mount("tmpfs", at.c_str(), "tmpfs", 0, "size=12k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Fills the disk to its last byte: what is left of it goes to one file.
+  void fill() const {
+    const int fd = open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char byte = 'x';
+    while (::write(fd, &byte, 1) == 1) {
+    }
+    close(fd);
+  }
+  bool make_read_only() const { return mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().find(".tmp") != std::string::npos ||
+        e.path().filename().string().rfind(".pigmento-", 0) == 0)
+      found.push_back(e.path().filename());
+  return found;
+}
 
 // The program does what it was asked (the batch file lands), then the run
 // says the machine was not saved and ends with status 2.
@@ -143,6 +185,198 @@ TEST_F(MachineKeeping, AMachineThatCannotBeSavedEndsTheRunWithStatus2AfterThePro
     EXPECT_EQ(read_file(dir / "T.BAT").rfind("Pigmento R05 P000,", 0), 0u) << "the program's own work is done";
     EXPECT_FALSE(fs::exists(dir / "planted")) << "no link followed";
   }
+}
+
+// A save the disk cannot take whole (full, or the file size limit that
+// stands in for it without root) leaves the old batch file byte for byte
+// and no temporary beside it; the program's own error (101) and its
+// explanation stay.
+TEST_F(MachineKeeping, AFullDiskKeepsTheOldBatchFileWhole) {
+  const std::string old_file = "Pigmento R05 P000,001,002,003,004,005,020,007,056,057,058,059,060,061,062,063\r\n";
+  // (Under the file size limit standard error, a file, takes 30 bytes too.)
+  const auto expect_kept = [&](const fs::path& folder, const Ran& r, bool all_said) {
+    EXPECT_EQ(r.status, 101) << r.err;
+    EXPECT_NE(r.err.find("Runtime error 101"), std::string::npos) << r.err;
+    if (all_said) { EXPECT_NE(r.err.find("is full; nothing there was changed"), std::string::npos) << r.err; }
+    EXPECT_EQ(read_file(folder / "TINTS.BAT"), old_file);
+    EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
+  };
+  {
+    SCOPED_TRACE("a file size limit of 30 bytes");
+    std::ofstream(dir / "TINTS.BAT", std::ios::binary) << old_file;
+    expect_kept(dir, run({"R6", "$TINTS.BAT"}, {[] {
+                         std::signal(SIGXFSZ, SIG_IGN);
+                         const rlimit limit{30, 30};
+                         setrlimit(RLIMIT_FSIZE, &limit);
+                       }}),
+                false);
+  }
+  SmallDisk disk(dir / "small");
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs of 12 KiB needs root (mount): the case of a full disk runs there";
+  SCOPED_TRACE("a 12 KiB tmpfs filled to its last block");
+  std::ofstream(dir / "small" / "TINTS.BAT", std::ios::binary) << old_file;
+  disk.fill();
+  expect_kept(dir / "small", run({"R6", "$TINTS.BAT"}, {[&] {
+                                   if (chdir((dir / "small").c_str()) != 0) _exit(126);
+                                 }}),
+              true);
+}
+
+// A state folder that cannot be kept (a read-only mount, a full disk): the
+// run does its work all the same (the batch file), says once that the
+// state was not kept and why, exits 2, and the old machine file stays.
+TEST_F(MachineKeeping, AStateThatCannotBeKeptStillLetsTheRunWork) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root: these cases run there";
+  for (const bool read_only : {true, false}) {
+    for (const bool in_terminal : {false, true}) {
+      SCOPED_TRACE(std::string(read_only ? "read-only" : "full") + (in_terminal ? ", in a terminal" : ""));
+      fs::remove_all(state);
+      SmallDisk disk(state);
+      ASSERT_TRUE(disk.mounted());
+      ASSERT_EQ(run({"R4"}).status, 0);
+      const std::string before = read_file(machine_path());
+      ASSERT_TRUE(read_only ? disk.make_read_only() : (disk.fill(), true));
+      fs::remove(dir / "G.BAT");
+      // In a terminal the run hands its colours over too: the terminal's
+      // record cannot be kept either, which the same line says.
+      const Ran r = run(in_terminal ? std::vector<std::string>{"BO", "R8", "$G.BAT"}
+                                    : std::vector<std::string>{"R8", "$G.BAT"},
+                        {nullptr, in_terminal});
+      EXPECT_EQ(r.status, 2) << r.err;
+      if (in_terminal) {
+        EXPECT_NE(r.err.find("; nor were this terminal's own colours"), std::string::npos) << r.err;
+      }
+      EXPECT_EQ(read_file(dir / "G.BAT").rfind("Pigmento R08 P000,", 0), 0u) << "the program's own work is done";
+      const std::string says = "pigmento: the machine was not saved: ";
+      EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "once: " << r.err;
+      EXPECT_NE(r.err.find(read_only ? "Read-only file system" : "No space left on device"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(read_file(machine_path()), before);
+      EXPECT_EQ(temporaries_in(state / "pigmento"), std::vector<std::string>{});
+    }
+  }
+}
+
+// Two runs of `pigmento BO` in a row: the second changes nothing and
+// writes nothing (the machine file keeps its inode and its time).
+TEST_F(MachineKeeping, ARunThatChangesNothingWritesNothing) {
+  ASSERT_EQ(run({"BO"}, {nullptr, true}).status, 0);
+  struct stat first, second;
+  ASSERT_EQ(stat(machine_path().c_str(), &first), 0);
+  ASSERT_EQ(run({"BO"}, {nullptr, true}).status, 0);
+  ASSERT_EQ(stat(machine_path().c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino);
+  EXPECT_EQ(second.st_mtim.tv_sec, first.st_mtim.tv_sec);
+  EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+  EXPECT_EQ(machine()["attribute"], 0x1E);
+}
+
+// Every rename that gives a file its name (the machine file, the
+// terminal's record, the batch file) is followed by a sync of its folder,
+// as strace sees the calls.
+TEST_F(MachineKeeping, EveryRenameIsFollowedByASyncOfItsFolder) {
+  const std::string strace = testing::run_command("command -v strace");
+  if (strace.empty() || testing::run_command("strace -o /dev/null true 2>&1; echo $?") != "0\n")
+    GTEST_SKIP() << "strace is not installed here, or may not trace";
+  const fs::path trace = dir / "trace";
+  // A sanitizer build's leak check cannot run under ptrace.
+  const auto no_leak_check = [] {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+  };
+  const Ran r = run({"BO", "R5", "$T.BAT"},
+                    {no_leak_check, true, {strace.substr(0, strace.find('\n')), "-f", "-y", "-qq", "-o", trace.string(),
+                                     "-e", "trace=rename,renameat,renameat2,fsync"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(read_file(trace));
+  std::vector<std::string> renamed_folders;  // renames not yet followed by a sync of their folder
+  int renames = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" = 0") == std::string::npos) continue;
+    // rename("/dir/x.tmp1", "/dir/x") or renameat(5</dir>, "a", 5</dir>, "T.BAT"): the last name is the new one
+    if (line.find("rename") != std::string::npos) {
+      const size_t end = line.rfind('"'), start = line.rfind('"', end - 1);
+      std::string name = line.substr(start + 1, end - start - 1);
+      if (name[0] != '/') {
+        const size_t from = line.rfind('<', start);
+        name = line.substr(from + 1, line.find('>', from) - from - 1) + "/" + name;
+      }
+      renamed_folders.push_back(fs::path(name).parent_path().string());
+      ++renames;
+      continue;
+    }
+    const size_t open = line.find("fsync(");
+    if (open == std::string::npos) continue;
+    const size_t from = line.find('<', open), to = line.find('>', from);
+    const std::string synced = line.substr(from + 1, to - from - 1);
+    std::erase(renamed_folders, synced);
+  }
+  EXPECT_EQ(renames, 3) << read_file(trace);
+  EXPECT_EQ(renamed_folders, std::vector<std::string>{}) << read_file(trace);
+}
+
+// One machine file by three names at once (the file, a ".." path, a link
+// to it): every name shares one lock, so every run saves (none says "not
+// saved") and every change lands.
+TEST_F(MachineKeeping, RunsByTwoNamesOfOneFileKeepEveryChange) {
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  fs::create_symlink("a/m.json", dir / "link.json");
+  const std::vector<std::vector<std::string>> runs = {
+      {"--machine", "a/m.json", "R5"}, {"--machine", "b/../a/m.json", "P0,33"}, {"--machine", "link.json", "!0"},
+      {"--machine", "link.json", "BO"}};
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(dir / "a" / "m.json");
+    std::vector<pid_t> children;
+    for (const auto& args : runs) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(PIGMENTO_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PIGMENTO_BINARY, argv.data());
+        _exit(127);
+      }
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const nlohmann::json m = nlohmann::json::parse(read_file(dir / "a" / "m.json"));
+    EXPECT_EQ(m["border"], 5);
+    EXPECT_EQ(m["palette"][1], 33);
+    EXPECT_EQ(m["blink"], false);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+    EXPECT_EQ(temporaries_in(dir / "a"), std::vector<std::string>{});
+  }
+}
+
+// A machine file that is a link to a name not there yet: the file is made
+// where the link leads when its folder is there; when it is not, the save
+// is refused, and no folder is made along the link.
+TEST_F(MachineKeeping, ADanglingLinkAsTheMachineFileMakesNoFolders) {
+  fs::create_symlink("kept.json", dir / "near.json");
+  Ran r = run({"--machine", "near.json", "R3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "near.json"));
+  EXPECT_EQ(nlohmann::json::parse(read_file(dir / "kept.json"))["border"], 3);
+
+  fs::create_symlink(dir / "nowhere" / "deep" / "m.json", dir / "far.json");
+  r = run({"--machine", "far.json", "R3", "$F.BAT"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("pigmento: the machine was not saved: far.json is a symbolic link to " +
+                       (dir / "nowhere" / "deep" / "m.json").string() + ", whose folder is not there"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_TRUE(fs::exists(dir / "F.BAT")) << "the program's own work is done";
 }
 
 // --reapply reads the machine and changes nothing else: what a run refuses

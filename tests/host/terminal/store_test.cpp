@@ -323,9 +323,19 @@ TEST_F(TempFolder, AFileThatCannotBeReadNowIsLeftWhereItIs) {
   }
 }
 
+// Only the temporaries whose writer is gone are removed: a live process's
+// (another run's save in the middle) is never touched.
 TEST_F(TempFolder, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
   const std::string path = folder + "/machine.json";
-  for (const char* name : {"machine.json.tmp4711", "machine.json.tmp1", "machine.json.tmpX", "other.json.tmp5"})
+  const auto gone_pid = [] {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return std::to_string(pid);
+  };
+  const std::string live = "machine.json.tmp" + std::to_string(getppid());
+  for (const std::string& name : {"machine.json.tmp" + gone_pid(), "machine.json.tmp" + gone_pid(), live,
+                                  std::string("machine.json.tmpX"), std::string("other.json.tmp5")})
     write(folder + "/" + name, "{");
   write(folder + "/outside", "not to be touched");
   // A link where this process's own temporary file goes: removed, not followed.
@@ -334,8 +344,8 @@ TEST_F(TempFolder, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
   ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error;
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"machine.json", "machine.json.lock", "machine.json.tmpX", "other.json.tmp5",
-                                         "outside"}));
+  EXPECT_EQ(left, (std::set<std::string>{"machine.json", "machine.json.lock", live, "machine.json.tmpX",
+                                         "other.json.tmp5", "outside"}));
   EXPECT_EQ(read(folder + "/outside"), "not to be touched");
 }
 
@@ -447,30 +457,59 @@ TEST_F(TempFolder, ASaveWritesThroughLinksAndKeepsTheFilesMode) {
   }
 }
 
-// A command-line run holds the lock from its load to its save: another run
-// waits for it, so that it loads what the first saved.
-TEST_F(TempFolder, ACommandLineRunHoldsTheLockFromLoadToSave) {
-  const std::string path = folder + "/machine.json";
+// No run holds the lock between its load and its save: two runs load at
+// once, and each save merges what the other saved meanwhile, without a
+// word (only the chart says what it combined).
+TEST_F(TempFolder, NoRunHoldsTheLockBetweenItsLoadAndItsSave) {
+  const std::string path = folder + "/machine.json", lock = path + ".lock";
   const LockWait brief{std::chrono::milliseconds(1000), std::chrono::milliseconds(30), 2};
   for (const bool first_run : {true, false}) {
     SCOPED_TRACE(first_run ? "no file yet" : "a file");
     fs::remove(path);
     std::string error;
     if (!first_run) { ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error; }
-    LoadedMachine held = load_machine(path, brief, LoadFor::CommandLine);
-    ASSERT_TRUE(held.refusal.empty()) << held.refusal;
-    ASSERT_TRUE(held.lock && held.lock->held());
-    LoadedMachine second = load_machine(path, brief, LoadFor::CommandLine);
-    EXPECT_TRUE(!second.lock || !second.refusal.empty()) << "the second run waits, then goes without it";
-    if (!first_run) { EXPECT_NE(second.refusal.find("gave up waiting"), std::string::npos); }
-    emu::MachineConfig next = held.config;
+    LoadedMachine one = load_machine(path, brief, LoadFor::CommandLine);
+    LoadedMachine two = load_machine(path, brief, LoadFor::CommandLine);
+    ASSERT_EQ(one.refusal + two.refusal, "");
+    if (!first_run) {
+      const int other = open(lock.c_str(), O_RDWR);
+      EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is free while both run";
+      close(other);
+    }
+    emu::MachineConfig next = one.config;
     next.border = 33;
-    const SaveOutcome saved = save_machine(path, held, next, brief);
+    SaveOutcome saved = save_machine(path, one, next, brief);
+    EXPECT_TRUE(saved.saved) << saved.error;
+    next = two.config;
+    next.palette[0] = 63;
+    saved = save_machine(path, two, next, brief);
     EXPECT_TRUE(saved.saved) << saved.error;
     EXPECT_EQ(saved.notice, "");
-    EXPECT_FALSE(held.lock) << "let go once saved";
-    EXPECT_EQ(load_machine(path, brief).config.border, 33);
+    const emu::MachineConfig now = emu::load_machine_file(path);
+    EXPECT_EQ(now.border, 33);
+    EXPECT_EQ(now.palette[0], 63);
   }
+}
+
+// A save that changes nothing (the clock aside) writes nothing: the file
+// keeps its inode and time, and no lock is made.
+TEST_F(TempFolder, ASaveThatChangesNothingWritesNothing) {
+  const std::string path = folder + "/machine.json";
+  std::string error;
+  ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error;
+  fs::remove(path + ".lock");
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  LoadedMachine loaded = load_machine(path, {}, LoadFor::CommandLine);
+  fs::remove(path + ".lock");
+  emu::MachineConfig next = loaded.config;
+  next.time_hundredths += 100;
+  EXPECT_TRUE(save_machine(path, loaded, next).saved);
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_FALSE(fs::exists(path + ".lock"));
 }
 
 // The same at the store: the chart loads, another run saves, the chart saves.
@@ -479,7 +518,6 @@ TEST_F(TempFolder, TheChartSavesOverTheLatestFile) {
   std::string error;
   ASSERT_TRUE(save_machine(path, emu::MachineConfig{}, &error)) << error;
   LoadedMachine chart = load_machine(path);
-  EXPECT_FALSE(chart.lock) << "the chart holds no lock while it is open";
   LoadedMachine other = load_machine(path, {}, LoadFor::CommandLine);
   emu::MachineConfig changed = other.config;
   changed.border = 5;

@@ -136,8 +136,13 @@ TEST_F(RecordFolder, TheTemporaryFileIsMadeNewAndThoseOfKilledRunsGo) {
   std::ofstream(victim) << "precious";
   const std::string planted = path + ".tmp" + std::to_string(getpid());
   ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
-  // What runs killed while saving left behind; and names that are not theirs.
-  for (const char* stale : {".tmp1", ".tmp99999999", ".tmp4242"}) std::ofstream(path + stale) << "{";
+  // What runs killed while saving left behind (their processes gone); and
+  // names that are not theirs.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  for (const std::string stale : {".tmp" + std::to_string(gone), std::string(".tmp99999999")})
+    std::ofstream(path + stale) << "{";
   std::ofstream(path + ".tmpx") << "kept";
   std::string error;
   const bool saved = save_terminal_record(path, a_record(), &error);

@@ -335,24 +335,36 @@ TEST_F(DosFiles, TooManyOpenFiles) {
   EXPECT_FALSE(named(0x3C00, "AGAIN").carry());
 }
 
-TEST_F(DosFiles, FullDiskGivesAShortCount) {
-  pc::Regs r = named(0x3C00, "BIG.TXT");
-  ASSERT_FALSE(r.carry());
-  const uint16_t handle = r.ax;
-  // The host's file size limit stands in for a full disk.
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit;
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 10;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  r = write(handle, "0123456789abcdefghij");
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(r.carry()) << "DOS reports a full disk by the count";
-  EXPECT_EQ(r.ax, 10);
-  dos(0x3E00, handle);
-  EXPECT_EQ(read_all(root_ / "disk" / "BIG.TXT"), "0123456789");
+// A full disk: DOS says so by the count, and the file that missed bytes
+// never takes the name: the old file stays byte for byte (none stays none),
+// and the close says it failed.
+TEST_F(DosFiles, FullDiskGivesAShortCountAndKeepsTheOldFile) {
+  for (const char* old : {"", "the old file\r\n"}) {
+    SCOPED_TRACE(old);
+    const fs::path file = root_ / "disk" / "BIG.TXT";
+    fs::remove(file);
+    if (*old) std::ofstream(file, std::ios::binary) << old;
+    pc::Regs r = named(0x3C00, "BIG.TXT");
+    ASSERT_FALSE(r.carry());
+    const uint16_t handle = r.ax;
+    // The host's file size limit stands in for a full disk.
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit;
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    r = write(handle, "0123456789abcdefghij");
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(r.carry()) << "DOS reports a full disk by the count";
+    EXPECT_EQ(r.ax, 10);
+    EXPECT_TRUE(dos(0x3E00, handle).carry());
+    EXPECT_EQ(fs::exists(file), *old != 0);
+    EXPECT_EQ(read_all(file), old);
+    for (const auto& e : fs::directory_iterator(root_ / "disk"))
+      EXPECT_EQ(e.path().filename().string().find(".pigmento-"), std::string::npos) << "left: " << e.path();
+  }
 }
 
 TEST_F(DosFiles, StandardOutputHandleGoesThroughTheConsole) {
