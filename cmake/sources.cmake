@@ -94,6 +94,7 @@ set(PIGMENTO_FRONT_FILES
   front/pc/keyboard.cpp
   front/pc/monitor.cpp
   front/pc/run.cpp
+  front/pc/run_end.cpp
   front/services/input_queue.cpp
   front/services/machine_merge.cpp
   front/services/pacer.cpp
@@ -131,7 +132,6 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/options.cpp
   host/terminal/presenter.cpp
   host/terminal/renderer.cpp
-  host/terminal/run_end.cpp
   host/terminal/screen.cpp
   host/terminal/state_file.cpp
   host/terminal/store_lock.cpp
