@@ -176,6 +176,12 @@ bool PageDrive::put(const std::string& name, std::vector<uint8_t> bytes, bool re
   return true;
 }
 
+bool PageDrive::remove(const std::string& name) {
+  if (state_->files.erase(name) == 0) return false;
+  if (state_->changed) state_->changed();
+  return true;
+}
+
 void PageDrive::clear() {
   state_->files.clear();
   if (state_->changed) state_->changed();
