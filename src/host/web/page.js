@@ -5,7 +5,7 @@
 // The program calls in through Module.pigmento (page.cpp).
 (function() {
   'use strict';
-  var STORE_KEY = 'pigmento.machine';
+  var STORE_KEY = 'pigmento.machine', SETTINGS_KEY = 'pigmento.settings';
   var WIDTH = 672, HEIGHT = 432, BORDER = 16;
   var params = new URLSearchParams(location.search);
   var stepped = params.get('clock') === 'stepped';
@@ -185,7 +185,10 @@
     if (P.running && summary.end === 'interrupted') return;  // for the run asked for since
     P.lastRun = summary;
     if (summary.machine) keepMachine(summary);
-    if (summary.settings) PigmentoShare.show(summary.settings);
+    if (summary.settings) {
+      PigmentoShare.show(summary.settings);
+      PigmentoStorage.set(SETTINGS_KEY, summary.settings);  // refused: the line of what was kept before stays
+    }
     var said = (summary.messages || []).map(sentence);
     if (summary.end === 'refused') said = ['Not run: ' + (summary.messages || []).join('; ') + '.'];
     else if (summary.end === 'exit') said.push('The program ended with status ' + summary.exit_status + '.');
@@ -247,6 +250,7 @@
   document.getElementById('chart').addEventListener('click', function() { P.runChart(); });
   document.getElementById('afresh').addEventListener('click', function() {
     PigmentoStorage.remove(STORE_KEY);
+    PigmentoStorage.remove(SETTINGS_KEY);
     call('pigmento_drive_clear');
     P.runChart();
   });
@@ -259,6 +263,9 @@
     started = true;
     PigmentoStorage.tellAsides();
     PigmentoFiles.restore();
+    // The line of the kept PC, until a run gives its own.
+    var settings = PigmentoStorage.get(SETTINGS_KEY);
+    if (settings !== null && P.keptMachine() !== '') PigmentoShare.show(settings);
     if (!applyShared()) P.runChart();
   };
 })();

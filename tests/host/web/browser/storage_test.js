@@ -39,9 +39,11 @@ test('a reload keeps the accepted palette, border and blink; Start afresh forget
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('pigmento.machine')));
   assert.deepStrictEqual(stored.palette, first.report.machine.palette);
 
+  const line = await page.$eval('#settings-line', (e) => e.textContent);
   await page.reload();
   await toChart(page);
   await waitForChart(page, kept, 'the kept colours after the reload');
+  assert.strictEqual(await page.$eval('#settings-line', (e) => e.textContent), line, 'the settings line of the kept PC');
 
   await page.click('#afresh');
   await toChart(page);
@@ -49,6 +51,7 @@ test('a reload keeps the accepted palette, border and blink; Start afresh forget
   assert.deepStrictEqual(fresh.palette, BIOS_PALETTE);
   assert.strictEqual(fresh.border, 0);
   assert.strictEqual(await page.evaluate(() => localStorage.getItem('pigmento.machine')), null);
+  assert.strictEqual(await page.evaluate(() => localStorage.getItem('pigmento.settings')), null);
   assert.deepStrictEqual(page.problems, []);
   await page.close();
 });
