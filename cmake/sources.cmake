@@ -151,7 +151,7 @@ set(PIGMENTO_WEB_FILES
   host/web/page.cpp
   host/web/page_drive.cpp
   host/web/page_drive_root.cpp
-  host/web/page_names.cpp
+  host/web/page_drive_names.cpp
   host/web/run_summary.cpp
   host/web/web_host.cpp
 )
