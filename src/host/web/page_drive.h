@@ -4,7 +4,9 @@
 // A file written takes its name when it is closed, as on the Linux hosts'
 // store; one let go before (a run stopped in a save) leaves the old whole.
 // The drive holds at most `capacity` bytes of files, so that what it holds
-// fits the browser's storage; a write past that is short, as on a full disk.
+// fits the browser's storage; a write past that is short, as on a full disk,
+// and the file that missed bytes never takes the name: its close fails and
+// the old file stays byte for byte.
 #pragma once
 
 #include <cstddef>

@@ -177,27 +177,38 @@ TEST_F(PageDriveDos, AFileReadsBackWhatItWroteAndAGapReadsAsZeros) {
 }
 
 // The drive holds what fits the page's storage: a write past that is short,
-// which DOS programs take for a full disk; the old bytes of a file being
+// which DOS programs take for a full disk, and the file that missed bytes
+// never takes the name (none stays none); the old bytes of a file being
 // replaced are room for the new ones.
-TEST_F(PageDriveDos, AFullDriveGivesAShortCount) {
+TEST_F(PageDriveDos, AFullDriveGivesAShortCountAndKeepsTheOldFile) {
   const std::string chunk(60000, 'x');
-  pc::Regs r = named(0x3C00, "BIG.TXT");
-  ASSERT_FALSE(r.carry());
-  const uint16_t big = r.ax;
-  size_t written = 0;
-  for (;;) {
-    r = write(big, chunk);
-    ASSERT_FALSE(r.carry()) << "DOS reports a full disk by the count";
-    written += r.ax;
-    if (r.ax < chunk.size()) break;
+  for (const char* old : {"", "the old file\r\n"}) {
+    SCOPED_TRACE(old);
+    page_drive().clear();
+    if (*old) {
+      ASSERT_TRUE(page_drive().put("BIG.TXT", bytes_of(old), false));
+    }
+    pc::Regs r = named(0x3C00, "BIG.TXT");
+    ASSERT_FALSE(r.carry());
+    const uint16_t big = r.ax;
+    size_t written = 0;
+    for (;;) {
+      r = write(big, chunk);
+      ASSERT_FALSE(r.carry()) << "DOS reports a full disk by the count";
+      written += r.ax;
+      if (r.ax < chunk.size()) break;
+    }
+    EXPECT_EQ(written, kDriveCapacity);
+    EXPECT_TRUE(dos(0x3E00, big).carry()) << "the close says it failed";
+    EXPECT_EQ(file("BIG.TXT"), *old ? old : "<missing>");
   }
-  EXPECT_EQ(written, kDriveCapacity);
-  EXPECT_FALSE(dos(0x3E00, big).carry());
 
-  r = named(0x3C00, "MORE.TXT");
+  ASSERT_TRUE(page_drive().put("BIG.TXT", std::vector<uint8_t>(kDriveCapacity, 'o'), false));
+  pc::Regs r = named(0x3C00, "MORE.TXT");
   ASSERT_FALSE(r.carry());
   EXPECT_EQ(write(r.ax, "x").ax, 0) << "no room left";
   dos(0x3E00, r.ax);
+  EXPECT_EQ(file("MORE.TXT"), "<missing>");
   EXPECT_FALSE(page_drive().put("PUT.TXT", bytes_of("x"), false)) << "nor for the page's own";
 
   r = named(0x3C00, "BIG.TXT");

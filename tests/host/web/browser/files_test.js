@@ -14,6 +14,8 @@ const {runHeadless, runCommandLine} = require('./headless.js');
 
 const site = siteForTests();
 
+const latin1 = (text) => Buffer.from(text, 'latin1').toString('base64');
+
 // Downloads of `page` go to a folder of their own; `download(selector)`
 // clicks a link and resolves to the downloaded file's bytes once Chromium
 // says the download completed.
@@ -166,6 +168,25 @@ for (const c of kExplainedCases) {
   });
 }
 
+// A save on a full drive C: the program's run-time error, the words for
+// it, and the old file as it was.
+test('a save on a full drive C: keeps the old file and says so', async () => {
+  const old = 'REM old\r\n';
+  const page = await openPage(site.browser, site.url, {storage: {'pigmento.drive': JSON.stringify([
+    {name: 'FULL.BIN', read_only: false, data: Buffer.alloc((1 << 20) - old.length).toString('base64')},
+    {name: 'SET.BAT', read_only: false, data: latin1(old)}])}});
+  await page.waitForFunction(() => document.querySelectorAll('#files a').length === 2, {timeout: 30000});
+  await page.type('#command', 'R5 $SET.BAT');
+  await page.click('#command-line button');
+  const end = await runEnd(page, 'PIGMENTO R5 $SET.BAT');
+  assert.strictEqual(end.exit_status, 101);
+  assert.deepStrictEqual(end.messages, ["the save '$SET.BAT' was not written: the page's drive C: is full (it holds " +
+                                        '1024 KiB of files); nothing there was changed']);
+  assert.strictEqual(Buffer.from(await page.evaluate(() => Array.from(Module.pigmento.driveFile('SET.BAT')))).toString('latin1'), old);
+  assert.deepStrictEqual(page.problems, []);
+  await page.close();
+});
+
 // The colours chosen on the chart and accepted: the page shows the line
 // that the chart's own save (Alt-S) writes for them, and copies it.
 test('after an accept the page shows the settings line of the colours, with a copy button', async () => {
@@ -191,8 +212,6 @@ test('after an accept the page shows the settings line of the colours, with a co
   assert.deepStrictEqual(page.problems, []);
   await page.close();
 });
-
-const latin1 = (text) => Buffer.from(text, 'latin1').toString('base64');
 
 // The list while the chart runs: a download leaves the keyboard with the
 // chart, a deletion can be undone, an upload gets a DOS name.
