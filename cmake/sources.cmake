@@ -94,6 +94,8 @@ set(PIGMENTO_FRONT_FILES
   front/pc/keyboard.cpp
   front/pc/monitor.cpp
   front/pc/run.cpp
+  front/pc/run_end.cpp
+  front/pc/settings_line.cpp
   front/services/input_queue.cpp
   front/services/machine_merge.cpp
   front/services/pacer.cpp
@@ -131,7 +133,6 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/options.cpp
   host/terminal/presenter.cpp
   host/terminal/renderer.cpp
-  host/terminal/run_end.cpp
   host/terminal/screen.cpp
   host/terminal/state_file.cpp
   host/terminal/store_lock.cpp
@@ -150,6 +151,8 @@ set(PIGMENTO_WEB_FILES
   host/web/page.cpp
   host/web/page_drive.cpp
   host/web/page_drive_root.cpp
+  host/web/page_drive_names.cpp
+  host/web/run_summary.cpp
   host/web/web_host.cpp
 )
 

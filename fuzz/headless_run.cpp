@@ -78,11 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  const RunResult result = run_program(run);
+  const RunResult result = run_session(run);
   clear_disk();
-  if (result.end == RunResult::End::Interrupted) std::abort();
-  if (result.end == RunResult::End::Exit && (result.exit_status < 0 || result.exit_status > 255)) std::abort();
-  if (result.end != RunResult::End::Exit && result.exit_status != -1) std::abort();
+  const pigmento::front::RunOutcome& outcome = result.outcome;
+  if (outcome.end == pigmento::front::RunOutcome::End::kSignal) std::abort();
+  if (outcome.program_ended() && (outcome.exit_status < 0 || outcome.exit_status > 255)) std::abort();
+  if (!outcome.program_ended() && outcome.exit_status != -1) std::abort();
   if (result.now_us > (kMaxMs + 20) * 1000) std::abort();  // the limit holds, to a frame
 
   const nlohmann::ordered_json report = make_report(result);

@@ -8,6 +8,7 @@
 #include "front/pc/command_tail.h"
 #include "front/pc/monitor.h"
 #include "front/pc/run.h"
+#include "front/pc/run_end.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
@@ -110,35 +111,16 @@ std::string command_tail(const std::vector<std::string>& parameters) {
   return std::move(tail.bytes);
 }
 
-namespace {
-
-// The report's end for how the front end saw the run end.
-RunResult::End report_end(const front::RunOutcome& outcome) {
-  switch (outcome.end) {
-    case front::RunOutcome::End::kReturned:
-    case front::RunOutcome::End::kExited: return RunResult::End::Exit;
-    case front::RunOutcome::End::kWaiting: return RunResult::End::Waiting;
-    case front::RunOutcome::End::kTimeLimit: return RunResult::End::Timeout;
-    case front::RunOutcome::End::kSignal: return RunResult::End::Interrupted;
-    case front::RunOutcome::End::kFailed: break;
-  }
-  return RunResult::End::Failed;
-}
-
-}  // namespace
-
-RunResult run_program(const RunInput& input) {
+RunResult run_session(const RunInput& input) {
   RunResult result;
   emu::Machine machine(input.machine);
   ScriptFeeder feeder(input.events, input.max_ms, input.on_stdout);
   machine.set_command_tail(input.command_tail);
   if (input.max_ms == 0) {
-    result.end = RunResult::End::Timeout;
+    result.outcome.end = front::RunOutcome::End::kTimeLimit;
+    result.outcome.exit_status = -1;
   } else {
-    const front::RunOutcome outcome = front::run_program(machine, feeder);
-    result.end = report_end(outcome);
-    if (outcome.program_ended()) result.exit_status = outcome.exit_status;
-    result.error = outcome.error;
+    result.outcome = front::run_program(machine, feeder);
   }
   result.now_us = machine.now_us();
   result.frames = machine.frames();
@@ -155,12 +137,13 @@ RunResult run_program(const RunInput& input) {
 }
 
 int host_exit_status(const RunResult& result) {
-  switch (result.end) {
-    case RunResult::End::Exit: return result.exit_status;
-    case RunResult::End::Waiting: return 0;
-    case RunResult::End::Timeout: return 3;
-    case RunResult::End::Interrupted: return 130;
-    case RunResult::End::Failed: return 1;
+  switch (result.outcome.end) {
+    case front::RunOutcome::End::kReturned:
+    case front::RunOutcome::End::kExited: return result.outcome.exit_status;
+    case front::RunOutcome::End::kWaiting: return 0;
+    case front::RunOutcome::End::kTimeLimit: return 3;
+    case front::RunOutcome::End::kSignal: return 130;
+    case front::RunOutcome::End::kFailed: break;
   }
   return 1;
 }
@@ -196,10 +179,10 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
     std::fflush(out);
   };
 
-  const RunResult result = run_program(input);
+  const RunResult result = run_session(input);
   std::fflush(out);
-  if (result.end == RunResult::End::Failed) {
-    std::fprintf(err, "pigmento: the emulated PC failed: %s\n", result.error.c_str());
+  if (result.outcome.end == front::RunOutcome::End::kFailed) {
+    std::fprintf(err, "pigmento: %s\n", front::unended_message(result.outcome)->c_str());
     return host_exit_status(result);
   }
 

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "front/pc/monitor.h"
+#include "front/pc/run_end.h"
 #include "host/headless/session.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/machine_file.h"
@@ -35,23 +36,12 @@ void text_rows(const std::vector<uint8_t>& text, uint32_t first, int rows, Json&
   }
 }
 
-const char* end_name(RunResult::End end) {
-  switch (end) {
-    case RunResult::End::Exit: return "exit";
-    case RunResult::End::Waiting: return "waiting";
-    case RunResult::End::Timeout: return "timeout";
-    case RunResult::End::Interrupted: return "interrupted";
-    case RunResult::End::Failed: return "failed";  // no report is made of such a run
-  }
-  return "exit";
-}
-
 }  // namespace
 
 nlohmann::ordered_json make_report(const RunResult& r) {
   Json report = Json::object();
-  report["end"] = end_name(r.end);
-  report["exit_status"] = r.end == RunResult::End::Exit ? Json(r.exit_status) : Json(nullptr);
+  report["end"] = front::end_word(r.outcome.end);
+  report["exit_status"] = r.outcome.program_ended() ? Json(r.outcome.exit_status) : Json(nullptr);
   report["time_ms"] = r.now_us / 1000;
   report["time_us"] = r.now_us;
   report["frames"] = r.frames;

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "front/pc/run.h"
 #include "host/headless/script.h"
 #include "pc/emu/machine.h"
 
@@ -62,11 +63,9 @@ struct ScreenState {
 
 // What the PC holds at the end of a run.
 struct RunResult {
-  // Failed: the emulated PC failed (`error`); no report is made of such a run.
-  enum class End { Exit, Waiting, Timeout, Interrupted, Failed };
-  End end = End::Exit;
-  int exit_status = -1;  // the program's, when it ended
-  std::string error;     // Failed: what failed
+  // How the run ended (front/pc/run_end.h has its words); no report is made
+  // of a run that failed.
+  front::RunOutcome outcome;
   uint64_t now_us = 0;
   uint64_t frames = 0;
   ScreenState screen;
@@ -76,14 +75,15 @@ struct RunResult {
   size_t events_used = 0;
 };
 
-// Runs the program on a fresh machine bound to the seam.
-RunResult run_program(const RunInput& input);
+// One run of the program (front/run.h) on a fresh machine made from
+// `input`, fed its script.
+RunResult run_session(const RunInput& input);
 
 // The report JSON (docs/headless.md lists its keys).
 nlohmann::ordered_json make_report(const RunResult& result);
 
 // The host's exit status for a result: the program's status, 0 when waiting,
-// 3 on timeout, 1 when the emulated PC failed.
+// 3 on timeout, 130 when interrupted, 1 when the run failed.
 int host_exit_status(const RunResult& result);
 
 // Writes the PNG of what the monitor shows; throws std::runtime_error.

@@ -3,6 +3,7 @@
 // and the user's colours left as the run leaves the PC.
 #include "host/terminal/terminal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "front/pc/command_tail.h"
 #include "front/pc/run.h"
+#include "front/pc/run_end.h"
 #include "host/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
@@ -25,7 +27,6 @@
 #include "host/terminal/input.h"
 #include "host/terminal/machine_store.h"
 #include "host/terminal/options.h"
-#include "host/terminal/run_end.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/tty.h"
@@ -43,6 +44,13 @@ constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a ba
 void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
 
 const std::string kRecordNotKept = "pigmento: this terminal's own colours were not kept: ";
+
+// Whether the directory at `path` has been removed (it is still open as the
+// current directory, with no name left).
+bool directory_deleted(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 0;
+}
 
 constexpr int kChartRows = 50;
 // How long a terminal asked to grow has to do it; one that does not allow
@@ -302,14 +310,9 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
 // (a signal ends the process by it, with nothing saved); none: it ended.
 std::optional<int> status_of_an_unended_run(const front::RunOutcome& outcome) {
   if (outcome.end == front::RunOutcome::End::kSignal) TerminalSession::die_by(outcome.signal);
-  if (outcome.end == front::RunOutcome::End::kFailed) {
-    say("pigmento: " + outcome.error);
-    return kStatusNoTerminal;
-  }
-  if (outcome.program_ended()) return std::nullopt;
-  say(outcome.end == front::RunOutcome::End::kWaiting
-          ? "pigmento: the program waited for a key, which command-line mode does not give"
-          : "pigmento: the run stopped before the program ended");
+  const std::optional<std::string> message = front::unended_message(outcome);
+  if (!message) return std::nullopt;
+  say("pigmento: " + *message);
   return kStatusNoTerminal;
 }
 
@@ -353,9 +356,10 @@ void show_the_rows_it_wrote(const emu::Machine& machine, const Setting& setting,
   if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
   host::write_all(STDERR_FILENO, text);
   if (setting.interactive) return;
-  RunEnd end{status, screen_rows_text(source, first, last, false), setting.tail, machine.last_dos_failure(), drive_c,
-             directory_deleted(drive_c)};
-  for (const std::string& line : explain_run_end(end)) say(line);
+  const front::DriveC drive{front::DriveC::Kind::kDirectory, drive_c, directory_deleted(drive_c)};
+  const front::EndedRun end{status, screen_rows_text(source, first, last, false), setting.tail,
+                            machine.last_dos_failure(), drive};
+  for (const std::string& line : front::ended_messages(end)) say("pigmento: " + line);
 }
 
 // The PC as the run leaves it, for the next run; the screen is the

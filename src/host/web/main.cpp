@@ -11,10 +11,12 @@
 #include "front/pc/command_tail.h"
 #include "front/services/machine_merge.h"
 #include "front/pc/run.h"
+#include "front/pc/settings_line.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
 #include "host/web/page_drive.h"
 #include "host/web/page_input.h"
+#include "host/web/run_summary.h"
 #include "host/web/web_host.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/machine_file.h"
@@ -40,13 +42,6 @@ emu::Machine* g_machine = nullptr;
 
 using Json = nlohmann::ordered_json;
 
-// Bytes (code page 437) as the report shows them: byte b as U+00bb.
-std::string latin1_as_utf8(const std::string& bytes) {
-  std::string out;
-  for (unsigned char b : bytes) emu::append_utf8(out, b);
-  return out;
-}
-
 // The chart's machine over the one the page keeps now, which another tab
 // may have kept while the chart was open: setting by setting, as in a
 // terminal (front/services/machine_merge.h). `loaded` is the text the run started
@@ -68,72 +63,72 @@ emu::MachineConfig over_the_latest(const std::string& loaded, const emu::Machine
   return merged.config;
 }
 
-void run(const RunRequest& request) {
-  Json summary;
-  emu::MachineConfig kept;  // as the page kept it
-  std::string notice;
-  if (!request.machine.empty()) {
-    try {
-      kept = emu::parse_machine_file(request.machine, "the kept machine");
-    } catch (const emu::MachineFileError& e) {
-      notice = std::string(e.what()) + "; a freshly booted PC is used";
-      kept = {};
-      page_notice(notice.c_str());
-    }
+// The kept machine the run starts from; a freshly booted PC's when it
+// cannot be read, which the page then keeps aside.
+emu::MachineConfig kept_machine(const std::string& text) {
+  if (text.empty()) return {};
+  try {
+    return emu::parse_machine_file(text, "the kept machine");
+  } catch (const emu::MachineFileError& e) {
+    page_machine_refused(e.what());
+    return {};
   }
-  emu::MachineConfig config = kept;
-  // This run's facts about the world around the PC: its drive is the page's
-  // (page_drive.h, whatever `disk` says), the clock says the browser's time
-  // of day (a stepped run keeps the machine file's, as the headless host
-  // does).
+}
+
+// This run's facts about the world around the PC: its drive is the page's
+// (page_drive.h, whatever `disk` says), the clock says the browser's time
+// of day (a stepped run keeps the machine file's, as the headless host
+// does).
+emu::MachineConfig config_for_this_run(emu::MachineConfig config, const RunRequest& request) {
   config.drive = 'C';
   config.empty_drives.clear();
   config.directory.clear();
   config.read_only = false;
   if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
   config.stdout_mode = emu::MachineConfig::Stdout::Console;
+  return config;
+}
 
+// The PC as a run the program ended leaves it, screen and all, which the
+// page keeps for the next run (and the next visit), and the settings line
+// that gives its colours again.
+void keep_what_it_left(const RunRequest& request, const emu::MachineConfig& kept, const emu::Machine& machine,
+                       Json& summary) {
+  emu::MachineConfig next = machine.snapshot(emu::Machine::Text::Kept);
+  next.disk = ".";
+  if (!request.command_line) {
+    std::string combined;
+    next = over_the_latest(request.machine, kept, next, combined);
+    if (!combined.empty()) summary["notice"] = combined;
+  }
+  summary["machine"] = emu::machine_file_json(next);
+  summary["settings"] = front::settings_line(next, machine.console_attribute());
+}
+
+void run(const RunRequest& request) {
+  const emu::MachineConfig kept = kept_machine(request.machine);
   // The field's text is the command line after the program's name, as one
   // word: the program splits it by its own rule.
   const front::CommandTail tail = front::command_tail({request.parameters});
   if (tail.refused()) {
+    Json summary;
     summary["end"] = "refused";
-    summary["message"] = tail.error;
+    summary["messages"] = Json::array({tail.error});
     page_run_ended(summary.dump().c_str());
     return;
   }
 
-  emu::Machine machine(config);
+  emu::Machine machine(config_for_this_run(kept, request));
   machine.set_command_tail(tail.bytes);
   WebHost host(request.command_line ? WebHost::Mode::CommandLine : WebHost::Mode::Chart,
                request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input, g_raster);
   g_host = &host;
   g_machine = &machine;
+  const std::vector<uint8_t> cells_before = shown_cells(machine);
   const front::RunOutcome outcome = front::run_program(machine, host);
   host.present(machine);
-  using End = front::RunOutcome::End;
-  summary["end"] = outcome.program_ended()          ? "exit"
-                   : outcome.end == End::kWaiting   ? "waiting"
-                   : outcome.end == End::kFailed    ? "failed"
-                                                    : "stopped";
-  summary["exit_status"] = outcome.program_ended() ? Json(outcome.exit_status) : Json(nullptr);
-  if (outcome.end == End::kFailed) summary["message"] = "the emulated PC failed: " + outcome.error;
-  if (host.waited_for_input()) summary["message"] = "the program waited for a key, which command-line mode does not give";
-  summary["stdout"] = latin1_as_utf8(host.stdout_bytes());
-  summary["time_ms"] = machine.now_us() / 1000;
-  if (outcome.program_ended()) {
-    // The PC as the run leaves it, screen and all: the page keeps it for
-    // the next run (and the next visit).
-    emu::MachineConfig next = machine.snapshot(emu::Machine::Text::Kept);
-    next.disk = ".";
-    if (!request.command_line) {
-      std::string combined;
-      next = over_the_latest(request.machine, kept, next, combined);
-      if (!combined.empty()) notice += (notice.empty() ? "" : "; ") + combined;
-    }
-    summary["machine"] = emu::machine_file_json(next);
-  }
-  if (!notice.empty()) summary["notice"] = notice;
+  Json summary = run_summary({outcome, machine, cells_before, tail.bytes, host.stdout_bytes()});
+  if (outcome.program_ended()) keep_what_it_left(request, kept, machine, summary);
   g_host = nullptr;
   g_machine = nullptr;
   g_input.clear();
@@ -269,6 +264,17 @@ EMSCRIPTEN_KEEPALIVE int pigmento_drive_put(const char* name, const uint8_t* byt
 }
 
 EMSCRIPTEN_KEEPALIVE void pigmento_drive_clear() { page_drive().clear(); }
+
+// The user deletes the file `name`; 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int pigmento_drive_remove(const char* name) { return page_drive().remove(name) ? 1 : 0; }
+
+// The name a file from outside named `outside` gets on drive C: (an 8.3
+// name no file has, page_drive.h); empty when none is left.
+EMSCRIPTEN_KEEPALIVE const char* pigmento_drive_name_for(const char* outside) {
+  static std::string name;
+  name = page_drive().name_for(outside);
+  return name.c_str();
+}
 
 }  // extern "C"
 

@@ -34,7 +34,7 @@ EM_JS(void, js_stdout, (const uint8_t* data, size_t count), {
   Module.pigmento.stdout(HEAPU8.slice(data, data + count));
 });
 
-EM_JS(void, js_notice, (const char* text), { Module.pigmento.notice(UTF8ToString(text)); });
+EM_JS(void, js_machine_refused, (const char* why), { Module.pigmento.machineRefused(UTF8ToString(why)); });
 
 EM_JS(void, js_run_ended, (const char* json), { Module.pigmento.runEnded(JSON.parse(UTF8ToString(json))); });
 
@@ -56,7 +56,7 @@ void page_present(const uint8_t* rgba, int width, int height, int x, int y, int 
   js_present(rgba, width, height, x, y, w, h);
 }
 void page_stdout(const uint8_t* data, size_t count) { js_stdout(data, count); }
-void page_notice(const char* text) { js_notice(text); }
+void page_machine_refused(const char* why) { js_machine_refused(why); }
 void page_run_ended(const char* json) { js_run_ended(json); }
 void page_drive_changed() { js_drive_changed(); }
 std::string page_kept_machine() {

@@ -19,8 +19,9 @@ void page_sleep(double ms);
 void page_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Bytes the program wrote to DOS standard output.
 void page_stdout(const uint8_t* data, size_t count);
-// Something the page should say now (a kept machine file that was refused).
-void page_notice(const char* text);
+// The kept machine file cannot be read (`why`): the page keeps it aside,
+// and says so; the run starts from a freshly booted PC.
+void page_machine_refused(const char* why);
 // A run ended; `json` describes how (main.cpp: run).
 void page_run_ended(const char* json);
 // Drive C:'s files changed (page_drive.h).

@@ -1,10 +1,11 @@
 // The page around the emulated PC (included in pigmento.js ahead of the
-// program): the canvas, the keyboard and the mouse, the machine kept in
-// localStorage, the command line, and the files on drive C: as downloads.
+// program, after its parts: notices.js, storage.js, files.js, share.js):
+// the canvas, the keyboard and the mouse, the machine kept in the browser,
+// the command line, drive C:'s files and the settings to take elsewhere.
 // The program calls in through Module.pigmento (page.cpp).
 (function() {
   'use strict';
-  var STORE_KEY = 'pigmento.machine', DRIVE_KEY = 'pigmento.drive';
+  var STORE_KEY = 'pigmento.machine', SETTINGS_KEY = 'pigmento.settings';
   var WIDTH = 672, HEIGHT = 432, BORDER = 16;
   var params = new URLSearchParams(location.search);
   var stepped = params.get('clock') === 'stepped';
@@ -26,7 +27,6 @@
   var desynchronized = !!(context.getContextAttributes && context.getContextAttributes().desynchronized);
   var statusLine = document.getElementById('status');
   var output = document.getElementById('output');
-  var fileList = document.getElementById('files');
   var stdoutBytes = [];
 
   // ---- the picture ------------------------------------------------------
@@ -144,10 +144,12 @@
     P.running = true;
     statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
     var machine = P.keptMachine();
+    runMachine = machine;
     call('pigmento_run', commandLine ? 1 : 0, stepped ? 1 : 0, machine, parameters, stepped ? -1 : timeOfDay());
     if (!commandLine) canvas.focus();
   }
-  P.keptMachine = function() { return localStorage.getItem(STORE_KEY) || ''; };
+  var runMachine = '';  // the kept machine the last run was given
+  P.keptMachine = function() { return PigmentoStorage.get(STORE_KEY) || ''; };
   P.runChart = function() { run(false, ''); };
   P.runCommand = function(parameters) { run(true, parameters); };
   P.openGate = function(us) { call('pigmento_open_gate', us); };
@@ -159,30 +161,50 @@
   };
   function shownOutput(text) { return text.replace(/\x1b\[[0-9;?]*[A-Za-z]/g, ''); }
 
-  P.notice = function(text) { statusLine.textContent = text + '.'; };
+  // The kept machine file cannot be read: it is set aside, never lost,
+  // and a freshly booted PC runs.
+  P.machineRefused = function(why) {
+    PigmentoStorage.setAside({from: STORE_KEY, what: 'The kept PC', why: why + '; a freshly booted PC runs',
+                              text: runMachine});
+  };
 
+  function sentence(text) { return text.charAt(0).toUpperCase() + text.slice(1) + '.'; }
+
+  // The PC as the run left it, for the next run and the next visit.
+  function keepMachine(summary) {
+    var refusal = PigmentoStorage.set(STORE_KEY, JSON.stringify(summary.machine));
+    if (refusal === null) PigmentoNotices.takeId('machine-unkept');
+    else PigmentoNotices.say('The browser would not keep the PC (' + refusal + '). What it kept before stays as ' +
+                             'it was; this page goes on from the PC as it is now.', {id: 'machine-unkept'});
+  }
+
+  var afterRun = null;  // what to do once the run asked for has ended
   P.runEnded = function(summary) {
     P.pending--;
     P.running = P.pending > 0;
-    if (P.running && summary.end === 'stopped') return;  // for the run asked for since
+    if (P.running && summary.end === 'interrupted') return;  // for the run asked for since
     P.lastRun = summary;
-    if (summary.machine) {
-      try { localStorage.setItem(STORE_KEY, JSON.stringify(summary.machine)); }
-      catch (e) { summary.notice = 'the browser would not keep the PC: ' + e.message; }
+    if (summary.machine) keepMachine(summary);
+    if (summary.settings) {
+      PigmentoShare.show(summary.settings);
+      PigmentoStorage.set(SETTINGS_KEY, summary.settings);  // refused: the line of what was kept before stays
     }
-    var text = summary.end === 'exit' ? 'The program ended with status ' + summary.exit_status + '.'
-             : summary.end === 'refused' ? 'Not run: ' + summary.message + '.'
-             : summary.end === 'stopped' ? 'The run was stopped.'
-             : summary.message ? summary.message + '.' : 'The run ended (' + summary.end + ').';
-    if (summary.notice) text += ' ' + summary.notice.charAt(0).toUpperCase() + summary.notice.slice(1) + '.';
-    statusLine.textContent = text;
+    var said = (summary.messages || []).map(sentence);
+    if (summary.end === 'refused') said = ['Not run: ' + (summary.messages || []).join('; ') + '.'];
+    else if (summary.end === 'exit') said.push('The program ended with status ' + summary.exit_status + '.');
+    if (summary.notice) said.push(sentence(summary.notice));
+    statusLine.textContent = said.join(' ');
     if (summary.stdout !== undefined) output.textContent = shownOutput(summary.stdout);
+    if (afterRun !== null && !P.running) {
+      var next = afterRun;
+      afterRun = null;
+      next();
+    }
   };
 
-  // ---- drive C: ---------------------------------------------------------------
-  // The program's drive (host/web/page_drive.h) holds the files; the page
-  // lists them, offers each as a download and keeps them in localStorage
-  // (base64) beside the machine file.
+  // ---- drive C: and the settings ------------------------------------------------
+  // Drive C:'s files, [{name, size, read_only, data}], in the order of
+  // their names.
   function driveFiles() {
     return JSON.parse(UTF8ToString(call('pigmento_drive_list'))).map(function(file) {
       var p = call('pigmento_drive_file', file.name);
@@ -190,97 +212,45 @@
       return file;
     });
   }
-  function toBase64(bytes) {
-    var text = '';
-    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
-  function fromBase64(text) {
-    var binary = atob(text), bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-  function keepFiles(files) {
-    try {
-      if (files.length === 0) localStorage.removeItem(DRIVE_KEY);
-      else localStorage.setItem(DRIVE_KEY, JSON.stringify(files.map(function(f) {
-        return {name: f.name, read_only: f.read_only, data: toBase64(f.data)};
-      })));
-    } catch (e) {
-      statusLine.textContent += ' The browser would not keep the files on drive C: (' + e.message + ').';
-    }
-  }
-  // The files kept by the last visit, back on the drive.
-  function restoreFiles() {
-    var kept;
-    try { kept = JSON.parse(localStorage.getItem(DRIVE_KEY) || '[]'); } catch (e) { kept = null; }
-    if (!Array.isArray(kept)) kept = [];
-    var refused = [];
-    kept.forEach(function(f) {
-      var bytes;
-      try { bytes = fromBase64(String(f.data)); } catch (e) { refused.push(String(f.name)); return; }
+  PigmentoFiles.attach({
+    files: driveFiles,
+    file: function(name) { return driveFiles().find(function(f) { return f.name === name; }) || null; },
+    put: function(name, bytes, readOnly) {
       var p = _malloc(Math.max(1, bytes.length));
       HEAPU8.set(bytes, p);
-      if (!call('pigmento_drive_put', String(f.name), p, bytes.length, f.read_only ? 1 : 0)) refused.push(String(f.name));
+      var done = call('pigmento_drive_put', name, p, bytes.length, readOnly ? 1 : 0);
       _free(p);
-    });
-    if (refused.length) P.notice('Drive C: could not take back ' + refused.join(', '));
-  }
+      return done === 1;
+    },
+    remove: function(name) { return call('pigmento_drive_remove', name) === 1; },
+    nameFor: function(name) { return UTF8ToString(call('pigmento_drive_name_for', name)); },
+  });
+  P.driveChanged = PigmentoFiles.changed;
+  // The bytes of drive C:'s file `name` now, or null (for the tests, as state()).
+  P.driveFile = function(name) {
+    var file = driveFiles().find(function(f) { return f.name === name; });
+    return file ? file.data : null;
+  };
+  // A download of something the page makes (text or bytes), which leaves
+  // the keyboard where it was.
+  P.download = PigmentoFiles.download;
+  PigmentoShare.attach();
 
-  // One list entry a file, kept while the file is there, so that a link
-  // stays what it was while the list follows the drive.
-  var entries = new Map();
-  function sameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  // Settings a link carries: applied on the command line, then the chart.
+  function applyShared() {
+    var shared = PigmentoShare.takeFromAddress();
+    if (shared === null) return false;
+    afterRun = P.runChart;
+    P.runCommand(shared);
     return true;
   }
-  function listFiles(files) {
-    var seen = new Set();
-    files.forEach(function(file) {
-      seen.add(file.name);
-      var entry = entries.get(file.name);
-      if (!entry) {
-        entry = {item: document.createElement('li'), link: document.createElement('a'),
-                 size: document.createTextNode(''), data: null, url: null};
-        entry.link.download = file.name;
-        entry.link.textContent = 'C:\\' + file.name;
-        entry.item.appendChild(entry.link);
-        entry.item.appendChild(entry.size);
-        fileList.appendChild(entry.item);
-        entries.set(file.name, entry);
-      }
-      if (entry.data !== null && sameBytes(entry.data, file.data)) return;
-      if (entry.url !== null) URL.revokeObjectURL(entry.url);
-      entry.data = file.data;
-      entry.url = URL.createObjectURL(new Blob([file.data], {type: 'application/octet-stream'}));
-      entry.link.href = entry.url;
-      entry.size.textContent = ' (' + file.data.length + ' bytes' + (file.read_only ? ', read-only' : '') + ')';
-    });
-    entries.forEach(function(entry, name) {
-      if (seen.has(name)) return;
-      URL.revokeObjectURL(entry.url);
-      entry.item.remove();
-      entries.delete(name);
-    });
-  }
-  // The drive tells of each change while the program runs: the list and
-  // the storage follow once the program has given the page back.
-  var driveTimer = null;
-  P.driveChanged = function() {
-    if (driveTimer !== null) return;
-    driveTimer = setTimeout(function() {
-      driveTimer = null;
-      var files = driveFiles();
-      listFiles(files);
-      keepFiles(files);
-    }, 0);
-  };
+  addEventListener('hashchange', function() { if (started) applyShared(); });
 
   // ---- the controls -----------------------------------------------------------
   document.getElementById('chart').addEventListener('click', function() { P.runChart(); });
   document.getElementById('afresh').addEventListener('click', function() {
-    localStorage.removeItem(STORE_KEY);
+    PigmentoStorage.remove(STORE_KEY);
+    PigmentoStorage.remove(SETTINGS_KEY);
     call('pigmento_drive_clear');
     P.runChart();
   });
@@ -291,7 +261,11 @@
 
   P.ready = function() {
     started = true;
-    restoreFiles();
-    P.runChart();
+    PigmentoStorage.tellAsides();
+    PigmentoFiles.restore();
+    // The line of the kept PC, until a run gives its own.
+    var settings = PigmentoStorage.get(SETTINGS_KEY);
+    if (settings !== null && P.keptMachine() !== '') PigmentoShare.show(settings);
+    if (!applyShared()) P.runChart();
   };
 })();

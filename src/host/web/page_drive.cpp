@@ -32,7 +32,8 @@ size_t room_for(const PageDrive::State& state, const std::string& entry) {
 }
 
 // A file open on the drive: a copy of its bytes, which take the entry's
-// name at close when it was opened to be written.
+// name at close when it was opened to be written, and only when every
+// write went in whole: a full drive leaves the old file as it was.
 class PageFile final : public DriveFile {
  public:
   PageFile(std::shared_ptr<PageDrive::State> state, std::string entry, std::vector<uint8_t> bytes, FileUse use,
@@ -56,7 +57,7 @@ class PageFile final : public DriveFile {
     }
     const size_t room = room_for(*state_, entry_);
     const size_t n = position_ >= room ? 0 : std::min(count, room - position_);
-    if (n < count) error = StoreError::Full;
+    if (n < count) error = failed_ = StoreError::Full;
     if (n == 0) return 0;
     if (bytes_.size() < position_ + n) bytes_.resize(position_ + n);  // a gap after a seek reads as zeros
     std::copy_n(bytes, n, bytes_.begin() + ptrdiff_t(position_));
@@ -74,13 +75,14 @@ class PageFile final : public DriveFile {
 
   StoreError truncate() override {
     if (use_ == FileUse::Read) return StoreError::Denied;
-    if (position_ > room_for(*state_, entry_)) return StoreError::Full;
+    if (position_ > room_for(*state_, entry_)) return failed_ = StoreError::Full;
     bytes_.resize(position_);
     return StoreError::None;
   }
 
   StoreError close() override {
     if (use_ == FileUse::Read) return StoreError::None;
+    if (failed_ != StoreError::None) return failed_;
     // Another file that took its name meanwhile may have used the room.
     if (bytes_.size() > room_for(*state_, entry_)) return StoreError::Full;
     state_->files[entry_] = PageDrive::File{std::move(bytes_), read_only_};
@@ -96,6 +98,7 @@ class PageFile final : public DriveFile {
   size_t position_ = 0;
   FileUse use_;
   bool read_only_;
+  StoreError failed_ = StoreError::None;  // a write that did not go in whole, kept for the close
 };
 
 class PageFolder final : public DriveFolder {
@@ -172,6 +175,12 @@ PageDrive::PageDrive(size_t capacity) : state_(std::make_shared<State>(State{cap
 bool PageDrive::put(const std::string& name, std::vector<uint8_t> bytes, bool read_only) {
   if (!is_entry_name(name) || bytes.size() > room_for(*state_, name)) return false;
   state_->files[name] = File{std::move(bytes), read_only};
+  if (state_->changed) state_->changed();
+  return true;
+}
+
+bool PageDrive::remove(const std::string& name) {
+  if (state_->files.erase(name) == 0) return false;
   if (state_->changed) state_->changed();
   return true;
 }

@@ -4,7 +4,9 @@
 // A file written takes its name when it is closed, as on the Linux hosts'
 // store; one let go before (a run stopped in a save) leaves the old whole.
 // The drive holds at most `capacity` bytes of files, so that what it holds
-// fits the browser's storage; a write past that is short, as on a full disk.
+// fits the browser's storage; a write past that is short, as on a full disk,
+// and the file that missed bytes never takes the name: its close fails and
+// the old file stays byte for byte.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,15 @@ class PageDrive {
   // is no entry name or the drive has no room for it.
   bool put(const std::string& name, std::vector<uint8_t> bytes, bool read_only);
   void clear();
+  // The user's deletion of a file: false when there is none of that name.
+  bool remove(const std::string& name);
+  // The name the page gives a file from outside (an upload named
+  // `outside`, UTF-8): an 8.3 DOS name, in capitals, that no file on the
+  // drive has and no device takes. Characters DOS refuses become "_",
+  // blanks and extra dots go; a name that had to change so, or that is
+  // taken, ends its base in "~1", "~2" ... as DOS's short names do. Empty
+  // when none is left.
+  std::string name_for(const std::string& outside) const;
   // Called after each change of the files (a file that took its name, a
   // put, a clear).
   void on_change(std::function<void()> changed) { state_->changed = std::move(changed); }

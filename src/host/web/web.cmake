@@ -57,16 +57,26 @@ add_executable(pigmento_web ${WEB_SOURCES} ${glyph_table})
 target_link_libraries(pigmento_web PRIVATE pigmento_front pigmento_app pigmento_emu pigmento_json)
 set(web_exports _main _malloc _free _pigmento_run _pigmento_key_event _pigmento_pointer _pigmento_open_gate
                 _pigmento_state _pigmento_rows _pigmento_scan_line
-                _pigmento_drive_list _pigmento_drive_file _pigmento_drive_put _pigmento_drive_clear)
+                _pigmento_drive_list _pigmento_drive_file _pigmento_drive_put _pigmento_drive_clear
+                _pigmento_drive_remove _pigmento_drive_name_for)
 list(JOIN web_exports "," web_exports)
+# The page's script, its parts in this order ahead of the program: each
+# part a file of its own, page.js, which ties them together, last.
+set(web_scripts notices.js storage.js files.js share.js page.js)
+set(web_pre_js)
+set(web_script_paths)
+foreach(script ${web_scripts})
+  list(APPEND web_pre_js "SHELL:--pre-js ${web_dir}/${script}")
+  list(APPEND web_script_paths ${web_dir}/${script})
+endforeach()
 target_link_options(pigmento_web PRIVATE
   -sENVIRONMENT=web
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_FUNCTIONS=${web_exports}
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
-  --pre-js ${web_dir}/page.js)
-set_property(TARGET pigmento_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/page.js)
+  ${web_pre_js})
+set_property(TARGET pigmento_web APPEND PROPERTY LINK_DEPENDS ${web_script_paths})
 set_target_properties(pigmento_web PROPERTIES OUTPUT_NAME pigmento SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${PIGMENTO_SITE_DIR})
 add_custom_command(OUTPUT ${PIGMENTO_SITE_DIR}/index.html

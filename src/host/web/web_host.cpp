@@ -66,10 +66,7 @@ void WebHost::keyboard_empty(emu::Machine& machine, bool repeated) {
   if (mode_ == Mode::CommandLine) {
     // Command-line mode reads no keys; a program that waits for one would
     // wait for ever.
-    if (repeated) {
-      waited_for_input_ = true;
-      throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
-    }
+    if (repeated) throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
     return;
   }
   if (clock_ == Clock::Stepped) {

@@ -64,7 +64,6 @@ class WebHost : public emu::MachineHost {
   // Browser clock: time given up because the page could not keep up (a
   // hidden tab, a loaded machine), in microseconds.
   uint64_t given_up_us() const { return pacer_.given_up_us(); }
-  bool waited_for_input() const { return waited_for_input_; }
   const std::string& stdout_bytes() const { return stdout_; }
 
  private:
@@ -83,7 +82,6 @@ class WebHost : public emu::MachineHost {
   uint64_t gate_us_ = 0;
   bool blocked_ = false;
   uint64_t keys_taken_ = 0, last_key_us_ = 0;
-  bool waited_for_input_ = false;
   std::string stdout_;
 };
 

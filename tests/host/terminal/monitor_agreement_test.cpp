@@ -28,8 +28,8 @@ TEST(MonitorAgreement, ThePngShowsWhatTheTerminalDrawsPointerIncluded) {
   // The intro slides away on its own; then the pointer rests on the chart.
   headless::RunInput input;
   input.events = headless::parse_script("wait 6000\nkey Home\nwait 200\nmove 21 10\nwait 300\n", "test");
-  const headless::RunResult result = headless::run_program(input);
-  ASSERT_EQ(result.end, headless::RunResult::End::Waiting);
+  const headless::RunResult result = headless::run_session(input);
+  ASSERT_EQ(result.outcome.end, front::RunOutcome::End::kWaiting);
   ASSERT_TRUE(result.screen.pointer.has_value()) << "the chart shows the mouse pointer";
 
   const emu::Machine::AdapterView& a = result.screen.adapter;

@@ -177,27 +177,38 @@ TEST_F(PageDriveDos, AFileReadsBackWhatItWroteAndAGapReadsAsZeros) {
 }
 
 // The drive holds what fits the page's storage: a write past that is short,
-// which DOS programs take for a full disk; the old bytes of a file being
+// which DOS programs take for a full disk, and the file that missed bytes
+// never takes the name (none stays none); the old bytes of a file being
 // replaced are room for the new ones.
-TEST_F(PageDriveDos, AFullDriveGivesAShortCount) {
+TEST_F(PageDriveDos, AFullDriveGivesAShortCountAndKeepsTheOldFile) {
   const std::string chunk(60000, 'x');
-  pc::Regs r = named(0x3C00, "BIG.TXT");
-  ASSERT_FALSE(r.carry());
-  const uint16_t big = r.ax;
-  size_t written = 0;
-  for (;;) {
-    r = write(big, chunk);
-    ASSERT_FALSE(r.carry()) << "DOS reports a full disk by the count";
-    written += r.ax;
-    if (r.ax < chunk.size()) break;
+  for (const char* old : {"", "the old file\r\n"}) {
+    SCOPED_TRACE(old);
+    page_drive().clear();
+    if (*old) {
+      ASSERT_TRUE(page_drive().put("BIG.TXT", bytes_of(old), false));
+    }
+    pc::Regs r = named(0x3C00, "BIG.TXT");
+    ASSERT_FALSE(r.carry());
+    const uint16_t big = r.ax;
+    size_t written = 0;
+    for (;;) {
+      r = write(big, chunk);
+      ASSERT_FALSE(r.carry()) << "DOS reports a full disk by the count";
+      written += r.ax;
+      if (r.ax < chunk.size()) break;
+    }
+    EXPECT_EQ(written, kDriveCapacity);
+    EXPECT_TRUE(dos(0x3E00, big).carry()) << "the close says it failed";
+    EXPECT_EQ(file("BIG.TXT"), *old ? old : "<missing>");
   }
-  EXPECT_EQ(written, kDriveCapacity);
-  EXPECT_FALSE(dos(0x3E00, big).carry());
 
-  r = named(0x3C00, "MORE.TXT");
+  ASSERT_TRUE(page_drive().put("BIG.TXT", std::vector<uint8_t>(kDriveCapacity, 'o'), false));
+  pc::Regs r = named(0x3C00, "MORE.TXT");
   ASSERT_FALSE(r.carry());
   EXPECT_EQ(write(r.ax, "x").ax, 0) << "no room left";
   dos(0x3E00, r.ax);
+  EXPECT_EQ(file("MORE.TXT"), "<missing>");
   EXPECT_FALSE(page_drive().put("PUT.TXT", bytes_of("x"), false)) << "nor for the page's own";
 
   r = named(0x3C00, "BIG.TXT");
@@ -221,6 +232,59 @@ TEST_F(PageDriveDos, ACloseThatNoLongerFitsKeepsTheOldFile) {
   EXPECT_TRUE(dos(0x3E00, b).carry()) << "no room for B.TXT any more";
   EXPECT_EQ(file("B.TXT"), "old");
   EXPECT_EQ(page_drive().files().at("A.TXT").bytes.size(), half.size());
+}
+
+// Files from outside (uploads) get names that DOS's own rules take: 8.3,
+// in capitals, never a device and never one a file has, so an upload
+// replaces nothing; and the emulated DOS opens each by the name it got.
+TEST_F(PageDriveDos, AFileFromOutsideGetsAnEightDotThreeNameNoFileHas) {
+  ASSERT_TRUE(page_drive().put("SET.BAT", bytes_of("old"), false));
+  ASSERT_TRUE(page_drive().put("MYTHEM~1.TXT", bytes_of("old"), false));
+  struct Case {
+    const char* outside;
+    const char* name;
+    const char* dos = nullptr;  // the name in code page 437, where it differs
+  } const kCases[] = {
+      {"tints.bat", "TINTS.BAT"},              // already a DOS name: capitals only
+      {"set.bat", "SET~1.BAT"},                // taken, in another case
+      {"my themes.txt", "MYTHEM~2.TXT"},       // a blank; ~1 is taken
+      {"colours.backup.json", "COLOUR~1.JSO"},  // one dot, cut to 8.3
+      {"a+b=c.bat", "A_B_C~1.BAT"},            // characters DOS refuses
+      {"caf\xC3\xA9.bat", "CAF\xC3\xA9.BAT", "caf\x82.bat"},  // a code page 437 letter stays
+      {"\xE2\x9C\x93.txt", "_~1.TXT"},        // one the code page lacks
+      {"con.txt", "CON~1.TXT"},                // a device's name
+      {".profile", "PROFIL~1"},                // no base before the dot
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.outside);
+    const std::string name = page_drive().name_for(c.outside);
+    EXPECT_EQ(name, c.name);
+    ASSERT_TRUE(page_drive().put(name, bytes_of(c.outside), false));
+    const pc::Regs r = named(0x3D00, c.dos != nullptr ? c.dos : name);
+    ASSERT_FALSE(r.carry()) << "error " << r.ax;
+    EXPECT_EQ(read(r.ax, 32), c.outside);
+    dos(0x3E00, r.ax);
+    EXPECT_TRUE(page_drive().remove(name));
+  }
+  EXPECT_EQ(file("SET.BAT"), "old");
+  EXPECT_FALSE(page_drive().remove("SET.BAT\\X")) << "no such file";
+}
+
+// A drive of a thousand files: each opens, a new one finds its name, and a
+// deletion takes one file only.
+TEST_F(PageDriveDos, AThousandFilesOnTheDrive) {
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(page_drive().put("F" + std::to_string(i) + ".TXT", bytes_of("x"), false));
+  EXPECT_EQ(page_drive().name_for("f999.txt"), "F999~1.TXT");
+  pc::Regs r = named(0x3D00, "f999.txt");
+  ASSERT_FALSE(r.carry()) << "error " << r.ax;
+  dos(0x3E00, r.ax);
+  r = named(0x3C00, "NEW.TXT");
+  ASSERT_FALSE(r.carry()) << "error " << r.ax;
+  write(r.ax, "new");
+  EXPECT_FALSE(dos(0x3E00, r.ax).carry());
+  EXPECT_TRUE(page_drive().remove("F500.TXT"));
+  EXPECT_EQ(page_drive().files().size(), 1000u);
+  EXPECT_EQ(file("NEW.TXT"), "new");
 }
 
 }  // namespace

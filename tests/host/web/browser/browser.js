@@ -87,10 +87,13 @@ function state(page) {
 
 // Opens the page: `stepped` runs it on the stepped clock (see
 // src/host/web/web_host.h), `machine` (an object) is put in the page's
-// storage first as the kept PC.
+// storage first as the kept PC, `storage` ({key: text}) beside it;
+// `before` (a function of `beforeArg`) runs in every document of the page
+// ahead of its own scripts, to give it a hostile browser.
 // Each page has a browser context of its own: its own storage, so that no
 // test finds what another left.
-async function openPage(browser, url, {stepped = false, machine = null, viewport = {width: 1400, height: 1100}} = {}) {
+async function openPage(browser, url, {stepped = false, machine = null, storage = {}, before = null, beforeArg = null,
+                                       viewport = {width: 1400, height: 1100}, address = ''} = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
@@ -103,15 +106,18 @@ async function openPage(browser, url, {stepped = false, machine = null, viewport
   page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
   page.problems = problems;
   await page.setViewport(viewport);
-  if (machine !== null) {
-    await page.evaluateOnNewDocument((text) => {
+  const seeds = {...storage};
+  if (machine !== null) seeds['pigmento.machine'] = JSON.stringify(machine);
+  if (Object.keys(seeds).length > 0) {
+    await page.evaluateOnNewDocument((seeds) => {
       if (!sessionStorage.getItem('pigmento.test.seeded')) {
-        localStorage.setItem('pigmento.machine', text);
+        for (const [key, text] of Object.entries(seeds)) localStorage.setItem(key, text);
         sessionStorage.setItem('pigmento.test.seeded', '1');
       }
-    }, JSON.stringify(machine));
+    }, seeds);
   }
-  await page.goto(url + (stepped ? '?clock=stepped' : ''));
+  if (before !== null) await page.evaluateOnNewDocument(before, beforeArg);
+  await page.goto(url + (stepped ? '?clock=stepped' : '') + address);
   await waitForState(page, () => Module.pigmento.state && Module.pigmento.state().running, 'the first run');
   return page;
 }

@@ -86,4 +86,18 @@ function decodePng(bytes) {
   return {width, height, rgba};
 }
 
-module.exports = {runHeadless, decodePng};
+// Runs the Linux command `pigmento PARAMETERS` (the command-line mode, no
+// terminal) in a folder of its own, its drive C:, with a machine file of
+// its own. Returns {status, stderr, disk, remove}.
+function runCommandLine(parameters) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-command-'));
+  const disk = path.join(folder, 'disk');
+  fs.mkdirSync(disk);
+  const run = spawnSync(process.env.PIGMENTO_HEADLESS, ['--machine', path.join(folder, 'machine.json'), '--', ...parameters],
+                        {cwd: disk, stdio: ['ignore', 'pipe', 'pipe']});
+  if (run.error) throw run.error;
+  return {status: run.status, stderr: run.stderr.toString(), disk,
+          remove: () => fs.rmSync(folder, {recursive: true, force: true})};
+}
+
+module.exports = {runHeadless, runCommandLine, decodePng};
