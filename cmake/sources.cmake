@@ -81,10 +81,17 @@ set(PIGMENTO_EMU_FILES
 )
 
 # The drive's store on the host's file system (src/pc/emu), which the Linux
-# hosts link with the emulated PC; the web page has a store of its own.
+# hosts link with the emulated PC; the web page links the store in memory.
 set(PIGMENTO_EMU_POSIX_DRIVE_FILES
   pc/emu/host_directory.cpp
   pc/emu/host_file.cpp
+)
+
+# The drive's store in memory (src/pc/emu), for a host with no file system
+# of its own: the web page links it with the emulated PC.
+set(PIGMENTO_EMU_MEMORY_DRIVE_FILES
+  pc/emu/memory_drive.cpp
+  pc/emu/memory_drive_names.cpp
 )
 
 # The front end every host adapts (src/front): the PC's facts (front/pc) and
@@ -149,9 +156,7 @@ set(PIGMENTO_WEB_FILES
   host/web/main.cpp
   host/web/monitor_raster.cpp
   host/web/page.cpp
-  host/web/page_drive.cpp
   host/web/page_drive_root.cpp
-  host/web/page_drive_names.cpp
   host/web/run_summary.cpp
   host/web/web_host.cpp
 )

@@ -269,7 +269,7 @@ EMSCRIPTEN_KEEPALIVE void pigmento_drive_clear() { page_drive().clear(); }
 EMSCRIPTEN_KEEPALIVE int pigmento_drive_remove(const char* name) { return page_drive().remove(name) ? 1 : 0; }
 
 // The name a file from outside named `outside` gets on drive C: (an 8.3
-// name no file has, page_drive.h); empty when none is left.
+// name no file has, pc/emu/memory_drive.h); empty when none is left.
 EMSCRIPTEN_KEEPALIVE const char* pigmento_drive_name_for(const char* outside) {
   static std::string name;
   name = page_drive().name_for(outside);

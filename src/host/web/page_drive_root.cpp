@@ -4,8 +4,8 @@
 
 namespace pigmento::web {
 
-PageDrive& page_drive() {
-  static PageDrive drive(kDriveCapacity);
+emu::dos::MemoryDrive& page_drive() {
+  static emu::dos::MemoryDrive drive(kDriveCapacity);
   return drive;
 }
 

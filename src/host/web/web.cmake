@@ -26,7 +26,7 @@ pigmento_source_paths(APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_APP_FIL
 add_library(pigmento_app STATIC ${APP_SOURCES})
 target_include_directories(pigmento_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
-pigmento_source_paths(EMU_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_EMU_FILES})
+pigmento_source_paths(EMU_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_EMU_FILES} ${PIGMENTO_EMU_MEMORY_DRIVE_FILES})
 add_library(pigmento_emu STATIC ${EMU_SOURCES})
 target_include_directories(pigmento_emu PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(pigmento_emu PUBLIC pigmento_json)

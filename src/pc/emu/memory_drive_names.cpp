@@ -1,13 +1,13 @@
-// The 8.3 names the page gives files from outside (page_drive.h:
-// PageDrive::name_for), by the emulated DOS's own rules for a name.
+// The 8.3 names files from outside get (memory_drive.h:
+// MemoryDrive::name_for), by the emulated DOS's own rules for a name.
 #include <algorithm>
 #include <string>
 
-#include "host/web/page_drive.h"
+#include "pc/emu/memory_drive.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/dos_names.h"
 
-namespace pigmento::web {
+namespace emu::dos {
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string numbered(const ShortName& name, unsigned n) {
 
 }  // namespace
 
-std::string PageDrive::name_for(const std::string& outside) const {
+std::string MemoryDrive::name_for(const std::string& outside) const {
   const ShortName name = short_name(outside);
   for (unsigned n = name.changed ? 1 : 0; n < 1000000; ++n) {
     const std::string candidate = numbered(name, n);
@@ -86,4 +86,4 @@ std::string PageDrive::name_for(const std::string& outside) const {
   return "";
 }
 
-}  // namespace pigmento::web
+}  // namespace emu::dos

@@ -1,19 +1,13 @@
-#include "host/web/page_drive.h"
+#include "pc/emu/memory_drive.h"
 
 #include <algorithm>
 
 #include "pc/emu/dos_names.h"
 
-namespace pigmento::web {
+namespace emu::dos {
 
 namespace {
 
-using emu::dos::DriveFile;
-using emu::dos::DriveFolder;
-using emu::dos::EntryKind;
-using emu::dos::FileUse;
-using emu::dos::SeekOrigin;
-using emu::dos::StoreError;
 
 // An entry is one name in the folder: never the folder itself, its parent
 // or a path.
@@ -24,7 +18,7 @@ bool is_entry_name(const std::string& name) {
 
 // Bytes the drive has room for in a file named `entry`, whose own old
 // bytes it gives up when the new ones take the name.
-size_t room_for(const PageDrive::State& state, const std::string& entry) {
+size_t room_for(const MemoryDrive::State& state, const std::string& entry) {
   size_t others = 0;
   for (const auto& [name, file] : state.files)
     if (name != entry) others += file.bytes.size();
@@ -34,9 +28,9 @@ size_t room_for(const PageDrive::State& state, const std::string& entry) {
 // A file open on the drive: a copy of its bytes, which take the entry's
 // name at close when it was opened to be written, and only when every
 // write went in whole: a full drive leaves the old file as it was.
-class PageFile final : public DriveFile {
+class MemoryFile final : public DriveFile {
  public:
-  PageFile(std::shared_ptr<PageDrive::State> state, std::string entry, std::vector<uint8_t> bytes, FileUse use,
+  MemoryFile(std::shared_ptr<MemoryDrive::State> state, std::string entry, std::vector<uint8_t> bytes, FileUse use,
            bool read_only)
       : state_(std::move(state)), entry_(std::move(entry)), bytes_(std::move(bytes)), use_(use),
         read_only_(read_only) {}
@@ -85,14 +79,14 @@ class PageFile final : public DriveFile {
     if (failed_ != StoreError::None) return failed_;
     // Another file that took its name meanwhile may have used the room.
     if (bytes_.size() > room_for(*state_, entry_)) return StoreError::Full;
-    state_->files[entry_] = PageDrive::File{std::move(bytes_), read_only_};
+    state_->files[entry_] = MemoryDrive::File{std::move(bytes_), read_only_};
     use_ = FileUse::Read;
     if (state_->changed) state_->changed();
     return StoreError::None;
   }
 
  private:
-  std::shared_ptr<PageDrive::State> state_;
+  std::shared_ptr<MemoryDrive::State> state_;
   std::string entry_;
   std::vector<uint8_t> bytes_;
   size_t position_ = 0;
@@ -101,13 +95,13 @@ class PageFile final : public DriveFile {
   StoreError failed_ = StoreError::None;  // a write that did not go in whole, kept for the close
 };
 
-class PageFolder final : public DriveFolder {
+class MemoryFolder final : public DriveFolder {
  public:
-  explicit PageFolder(std::shared_ptr<PageDrive::State> state) : state_(std::move(state)) {}
+  explicit MemoryFolder(std::shared_ptr<MemoryDrive::State> state) : state_(std::move(state)) {}
 
   bool find(const std::string& wanted, std::string& found) const override {
     if (!is_entry_name(wanted)) return false;
-    const PageDrive::Files& files = state_->files;
+    const MemoryDrive::Files& files = state_->files;
     if (files.count(wanted) != 0) {
       found = wanted;
       return true;
@@ -142,7 +136,7 @@ class PageFolder final : public DriveFolder {
       return nullptr;
     }
     error = StoreError::None;
-    return std::make_unique<PageFile>(state_, entry, it->second.bytes, use, it->second.read_only);
+    return std::make_unique<MemoryFile>(state_, entry, it->second.bytes, use, it->second.read_only);
   }
 
   std::unique_ptr<DriveFile> create(const std::string& entry, bool read_only, StoreError& error) const override {
@@ -161,35 +155,35 @@ class PageFolder final : public DriveFolder {
       read_only = false;
     }
     error = StoreError::None;
-    return std::make_unique<PageFile>(state_, entry, std::vector<uint8_t>{}, FileUse::ReadWrite, read_only);
+    return std::make_unique<MemoryFile>(state_, entry, std::vector<uint8_t>{}, FileUse::ReadWrite, read_only);
   }
 
  private:
-  std::shared_ptr<PageDrive::State> state_;
+  std::shared_ptr<MemoryDrive::State> state_;
 };
 
 }  // namespace
 
-PageDrive::PageDrive(size_t capacity) : state_(std::make_shared<State>(State{capacity, {}, {}})) {}
+MemoryDrive::MemoryDrive(size_t capacity) : state_(std::make_shared<State>(State{capacity, {}, {}})) {}
 
-bool PageDrive::put(const std::string& name, std::vector<uint8_t> bytes, bool read_only) {
+bool MemoryDrive::put(const std::string& name, std::vector<uint8_t> bytes, bool read_only) {
   if (!is_entry_name(name) || bytes.size() > room_for(*state_, name)) return false;
   state_->files[name] = File{std::move(bytes), read_only};
   if (state_->changed) state_->changed();
   return true;
 }
 
-bool PageDrive::remove(const std::string& name) {
+bool MemoryDrive::remove(const std::string& name) {
   if (state_->files.erase(name) == 0) return false;
   if (state_->changed) state_->changed();
   return true;
 }
 
-void PageDrive::clear() {
+void MemoryDrive::clear() {
   state_->files.clear();
   if (state_->changed) state_->changed();
 }
 
-std::unique_ptr<emu::dos::DriveFolder> PageDrive::root() const { return std::make_unique<PageFolder>(state_); }
+std::unique_ptr<DriveFolder> MemoryDrive::root() const { return std::make_unique<MemoryFolder>(state_); }
 
-}  // namespace pigmento::web
+}  // namespace emu::dos
