@@ -141,6 +141,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/presenter.cpp
   host/terminal/renderer.cpp
   host/terminal/screen.cpp
+  host/terminal/shown_colours.cpp
   host/terminal/state_file.cpp
   host/terminal/store_lock.cpp
   host/terminal/terminal.cpp
