@@ -5,6 +5,7 @@
 
 #include "host/terminal/handoff.h"
 #include "host/terminal/screen.h"
+#include "host/terminal/shown_colours.h"
 #include "pc/emu/dos_console.h"
 #include "pc/emu/video_modes.h"
 
@@ -110,8 +111,9 @@ Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& befor
     record.pair_foreground = record.pair_background = -1;
     if (request.pair) {
       const int fg = request.pair->foreground, bg = request.pair->background;
-      record.foreground = {true, request.colours.colour[fg].value_or(colour_of_256(fg)), std::nullopt};
-      record.background = {true, request.colours.colour[bg].value_or(colour_of_256(bg)), std::nullopt};
+      const ShownColours shown = shown_colours(request.colours, before, false, request.pair);
+      record.foreground = {true, shown.foreground, std::nullopt};
+      record.background = {true, shown.background, std::nullopt};
       record.pair_foreground = fg;
       record.pair_background = bg;
     }
@@ -209,21 +211,16 @@ Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before
   const ColourChanges changes = changes_to(request, before);
   forget_what_is_gone(record, answers);
 
-  // What the terminal shows for each colour once the palette is handed over.
-  std::optional<Rgb> shown[16];
   for (int i = 0; i < 16; ++i) {
     TerminalRecord::Entry& entry = record.colour[i];
-    shown[i] = entry.set ? std::optional<Rgb>(entry.shown) : answers.colour[i];
     if (!changes.colour[i]) continue;
     if (const std::optional<Rgb>& want = request.colours.colour[i]) {
       if (!entry.set) entry.own = answers.colour[i];
       entry.set = true;
       entry.shown = *want;
-      shown[i] = want;
       out += osc_set_colour(i, *want);
     } else if (entry.set) {
       out += entry.own ? osc_set_colour(i, *entry.own) : osc_reset_colour(i);
-      shown[i] = entry.own;
       entry = {};
     }
   }
@@ -238,18 +235,19 @@ Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before
     out += kSgrReset;
     return result;
   }
-  // A colour the terminal does not say (tmux tells only those set in it)
-  // is taken as an xterm shows it. Its own default colours: as it answers,
-  // else the palette colours it says they are, as it showed them before
-  // Pigmento set any.
+  // The pair as the palette shows it now (shown_colours: as the chart drew
+  // it). Its own default colours: as it answers, else the palette colours
+  // it says they are, as it showed them before Pigmento set any.
+  const ShownColours colours = shown_colours(
+      request.colours, terminal_theme(before, answers, request.own_defaults), vga_colours(asked, before), request.pair);
   const auto own_palette = [&](int index) -> std::optional<Rgb> {
     if (index < 0) return std::nullopt;
     return before.colour[index].set ? before.colour[index].own : answers.colour[index];
   };
   const int fg = request.pair->foreground, bg = request.pair->background;
-  set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(colour_of_256(fg)),
+  set_default(out, DefaultColour::kForeground, record.foreground, colours.foreground,
               answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
-  set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(colour_of_256(bg)),
+  set_default(out, DefaultColour::kBackground, record.background, colours.background,
               answers.background ? answers.background : own_palette(request.own_defaults.background));
   record.pair_foreground = fg;
   record.pair_background = bg;
