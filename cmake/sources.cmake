@@ -128,6 +128,7 @@ set(PIGMENTO_HEADLESS_FILES
 
 # The terminal host (src/host/terminal).
 set(PIGMENTO_TERMINAL_FILES
+  host/terminal/chart_colours.cpp
   host/terminal/colour_handoff.cpp
   host/terminal/colour_query.cpp
   host/terminal/command_line_host.cpp

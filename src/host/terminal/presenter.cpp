@@ -7,8 +7,8 @@
 
 namespace pigmento::terminal {
 
-Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title)
-    : session_(session), depth_(depth), has_title_(has_title) {
+Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title, const ChartLook& look)
+    : session_(session), depth_(depth), has_title_(has_title), look_(look) {
   session.size(&columns_, &rows_);
 }
 
@@ -74,7 +74,7 @@ bool Presenter::bring_up_to_date(const front::MonitorSource& source, const Scree
     // from the shown one only in the cells the last change touched.
     if (!spare_in_step_) frame = shown_;
     for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
-    update_frame(source, blink_visible, changed_, frame, &changed_rows_);
+    update_frame(source, blink_visible, changed_, frame, &changed_rows_, look_);
     // The terminal cells this change rewrote, for bringing the other buffer
     // up to date next time.
     last_changed_.clear();
@@ -88,7 +88,7 @@ bool Presenter::bring_up_to_date(const front::MonitorSource& source, const Scree
     spare_in_step_ = true;
     return true;
   }
-  frame = build_frame(source, columns_, picture_rows, blink_visible);
+  frame = build_frame(source, columns_, picture_rows, blink_visible, look_);
   last_changed_.clear();
   spare_in_step_ = false;
   return false;

@@ -188,6 +188,7 @@ struct Setting {
   bool stdout_tty = false, stdin_tty = false, stderr_tty = false;
   bool dumb = false;  // a terminal with no cursor addressing (no ANSI driver)
   bool grow = false;  // --grow: ask the terminal for 80 x 50 for the chart
+  bool vga_colours = false;  // --vga-colours
 };
 
 // What the emulated PC held before the run, for telling what the run changed.
@@ -290,6 +291,10 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
     CommandLineHost host(ansi);  // without an ANSI driver the emulated screen shows the output
     return {front::run_program(machine, host), host.output()};
   }
+  // The chart draws each colour as the terminal shows it after the run:
+  // asked before the terminal is taken, which ends the answers' wait.
+  const ChartLook look = look_for_the_chart(STDOUT_FILENO, palette_protocol_for(term_name()), setting.vga_colours,
+                                            own_defaults_said(term_name(), std::getenv("COLORFGBG")));
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   InputDecoder decoder(term_name());
   session.take();
@@ -299,7 +304,7 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
       setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
   // The Linux console has no window title (and would show the sequence).
   const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
-  TerminalHost host(machine, session, decoder, colour_depth(), has_title);
+  TerminalHost host(machine, session, decoder, colour_depth(), has_title, look);
   Ran ran{front::run_program(machine, host), host.output()};
   if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
   session.give_back();
@@ -411,6 +416,7 @@ int run_terminal(int argc, char** argv) {
   setting.stderr_tty = isatty(STDERR_FILENO) == 1;
   setting.dumb = dumb_terminal();
   setting.grow = options.grow;
+  setting.vga_colours = options.vga_colours;
   if (setting.interactive)
     if (const std::optional<int> status = refuse_the_chart_here(setting)) return *status;
 

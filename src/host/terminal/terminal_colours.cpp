@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_colours.h"
 
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,12 +14,77 @@
 
 namespace pigmento::terminal {
 
+namespace {
+
+// Where a terminal's record is kept, and which terminal holds the device.
+struct RecordPlace {
+  std::optional<std::string> path;
+  std::string identity;
+};
+RecordPlace record_place(int fd) {
+  if (default_state_folder().empty()) return {std::nullopt, terminal_identity(fd)};
+  return {terminal_record_path(fd), terminal_identity(fd)};
+}
+
+// The Linux console's own colours: the colour map that ESC ] R brings back.
+ColourAnswers console_colour_map(int fd) {
+  ColourAnswers answers;
+  unsigned char map[48];
+  if (ioctl(fd, GIO_CMAP, map) != 0) return answers;
+  for (int i = 0; i < 16; ++i) answers.colour[i] = Rgb{map[3 * i], map[3 * i + 1], map[3 * i + 2]};
+  answers.foreground = answers.colour[7];
+  answers.background = answers.colour[0];
+  return answers;
+}
+
+// Whether the terminal was asked and sent nothing back in the whole wait:
+// ask_terminal returns at once where the terminal cannot be asked (a
+// background job, no controlling terminal), and otherwise only at the
+// bound (to the millisecond it waits in), so half of it tells the two apart.
+bool answered_nothing(const std::string& replies, std::chrono::steady_clock::time_point start) {
+  return replies.empty() &&
+         std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kAnswerTimeoutMs / 2);
+}
+
+}  // namespace
+
+ChartLook look_for_the_chart(int fd, PaletteProtocol protocol, bool vga, const OwnDefaults& said) {
+  const RecordPlace place = record_place(fd);
+  LoadedRecord loaded = place.path ? load_terminal_record(*place.path, place.identity) : LoadedRecord{};
+  TerminalRecord& record = loaded.record;
+  ChartLook look;
+  look.vga = vga || record.vga;
+  ColourAnswers answers;
+  if (protocol == PaletteProtocol::kLinux) {
+    // Pigmento's colours are not in the map: every colour is the console's own.
+    look.theme = terminal_theme({}, console_colour_map(fd));
+    return look;
+  }
+  if (protocol == PaletteProtocol::kXterm && !record.silent) {
+    ColourQuestions all;
+    for (bool& colour : all.colour) colour = true;
+    all.foreground = all.background = true;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string replies = ask_terminal(fd, question_bytes(all), answers_complete, kAnswerTimeoutMs);
+    answers = parse_answers(replies);
+    if (answered_nothing(replies, start) && place.path) {
+      // Not kept waiting for again, at the hand-off or later.
+      record.silent = true;
+      std::string error;
+      save_terminal_record(*place.path, record, &error, place.identity);
+    }
+  }
+  look.theme = terminal_theme(record, answers, said);
+  return look;
+}
+
 HandedOver hand_over_colours(int fd, const HandoffRequest& request) {
   // No home folder (a run given --machine goes on without one): the records
   // have nowhere to go, which is said once, here.
   const bool no_state_folder = default_state_folder().empty();
-  const std::optional<std::string> path = no_state_folder ? std::nullopt : terminal_record_path(fd);
-  const std::string identity = terminal_identity(fd);
+  const RecordPlace place = record_place(fd);
+  const std::optional<std::string>& path = place.path;
+  const std::string& identity = place.identity;
   const LoadedRecord loaded = path ? load_terminal_record(*path, identity) : LoadedRecord{};
   const TerminalRecord& before = loaded.record;
   // A terminal that answered nothing before is not kept waiting for again.
@@ -28,12 +95,8 @@ HandedOver hand_over_colours(int fd, const HandoffRequest& request) {
     const auto start = std::chrono::steady_clock::now();
     const std::string replies = ask_terminal(fd, questions, answers_complete, kAnswerTimeoutMs);
     // Silent only where it was asked and the wait ran its course with not a
-    // byte back: ask_terminal returns at once where the terminal cannot be
-    // asked (a background job, no controlling terminal), and otherwise only
-    // at the bound (to the millisecond it waits in), so half of it tells
-    // the two apart.
-    silent = replies.empty() &&
-             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kAnswerTimeoutMs / 2);
+    // byte back.
+    silent = answered_nothing(replies, start);
     answers = parse_answers(replies);
   }
   Handoff handoff = colour_handoff(request, before, answers);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/terminal/chart_colours.h"
 #include "host/terminal/colour_handoff.h"
 
 namespace pigmento::terminal {
@@ -20,5 +21,11 @@ struct HandedOver {
 
 // Carries `request` out on the terminal on `fd` and keeps its record.
 HandedOver hand_over_colours(int fd, const HandoffRequest& request);
+
+// The colours the chart is to draw in on the terminal on `fd`, asked as it
+// opens: its own colours as its record keeps them and as it answers (the
+// Linux console's from its colour map), the VGA's own where --vga-colours
+// is asked (`vga`) or kept. A terminal found to answer nothing is kept so.
+ChartLook look_for_the_chart(int fd, PaletteProtocol protocol, bool vga, const OwnDefaults& said);
 
 }  // namespace pigmento::terminal
