@@ -148,6 +148,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/terminal.cpp
   host/terminal/terminal_colours.cpp
   host/terminal/terminal_record.cpp
+  host/terminal/terminfo.cpp
   host/terminal/tty.cpp
   host/terminal/view.cpp
 )

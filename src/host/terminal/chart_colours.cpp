@@ -10,6 +10,7 @@ ScreenColours::ScreenColours(const front::MonitorSource& source, const ChartLook
   for (int c = 0; c < 16 && border_attribute < 0; ++c)
     if ((source.palette[c] & 0x3F) == (source.border & 0x3F)) border_attribute = c;
   if (border_attribute >= 0) border = attribute.c[border_attribute];
+  border_ansi = ansi_index(border_attribute >= 0 ? border_attribute : nearest_colour(border, attribute.c, 16));
 }
 
 }  // namespace pigmento::terminal

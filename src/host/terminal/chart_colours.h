@@ -24,6 +24,9 @@ struct ScreenColours {
   Rgb border;
   // The attribute colour whose ANSI colour shows the border, -1: none does.
   int border_attribute = -1;
+  // The ANSI colour that shows the border in a terminal of 16 colours: the
+  // border attribute colour's, else the one nearest to it.
+  int border_ansi = 0;
   ScreenColours(const front::MonitorSource& source, const ChartLook& look);
 };
 

@@ -27,7 +27,8 @@ namespace {
 Cell screen_cell(const MonitorSource& source, const front::AttributeColours& colours, int shift, int row,
                  int column, bool blink_visible) {
   const front::MonitorCell m = front::monitor_cell(source, colours, row + shift, column, blink_visible);
-  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg};
+  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg, int8_t(ansi_index(m.fg_colour)),
+          int8_t(ansi_index(m.bg_colour))};
 }
 
 void place_cursor(const MonitorSource& source, const Placement& at, Frame& frame) {
@@ -66,7 +67,8 @@ Frame build_frame(const MonitorSource& source, int terminal_columns, int termina
   const ScreenColours shown(source, look);
   const front::AttributeColours& colours = shown.attribute;
   const Rgb border = shown.border;
-  for (Cell& cell : frame.cells) cell = {U' ', border, border};
+  const int8_t border_ansi = int8_t(shown.border_ansi);
+  for (Cell& cell : frame.cells) cell = {U' ', border, border, border_ansi, border_ansi};
   if (frame.outside) frame.outside = border;
 
   const int shift = front::whole_row_shift(source);

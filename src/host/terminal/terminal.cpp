@@ -29,6 +29,7 @@
 #include "host/terminal/options.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminfo.h"
 #include "host/terminal/tty.h"
 #include "host/terminal/view.h"
 #include "pc/emu/machine.h"
@@ -94,11 +95,18 @@ bool dumb_terminal() {
   return *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
+// As COLORTERM and the terminal's terminfo entry say: true colour where
+// either says so, 256 colours where the entry has them, else 16 (the
+// Linux console's own way). A terminal without an entry is taken to have 256.
 ColourDepth colour_depth() {
   const char* ct = std::getenv("COLORTERM");
   if (ct != nullptr && (std::strstr(ct, "truecolor") != nullptr || std::strstr(ct, "24bit") != nullptr))
     return ColourDepth::kTrueColour;
-  return ColourDepth::k256;
+  const std::optional<TerminfoColours> entry = terminfo_colours(term_name());
+  if (!entry) return ColourDepth::k256;
+  if (entry->true_colour) return ColourDepth::kTrueColour;
+  if (entry->colours >= 256) return ColourDepth::k256;
+  return palette_protocol_for(term_name()) == PaletteProtocol::kLinux ? ColourDepth::kConsole16 : ColourDepth::k16;
 }
 
 uint32_t time_of_day_hundredths() {
@@ -304,7 +312,8 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
       setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
   // The Linux console has no window title (and would show the sequence).
   const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
-  TerminalHost host(machine, session, decoder, colour_depth(), has_title, look);
+  const ColourDepth depth = colour_depth();
+  TerminalHost host(machine, session, decoder, depth, has_title, look);
   Ran ran{front::run_program(machine, host), host.output()};
   if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
   session.give_back();
