@@ -14,6 +14,7 @@ Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title
 
 void Presenter::resized() {
   session_.size(&columns_, &rows_);
+  console_palette_set_ = false;  // also after a stop, whose give-back put the palette back
   have_shown_ = false;
   have_view_ = false;
 }
@@ -62,6 +63,20 @@ void Presenter::show_size_notice() {
   ++frames_sent_;
   view_shown_ = std::move(notice);
   have_view_ = true;
+}
+
+void Presenter::set_console_palette(const front::MonitorSource& source) {
+  if (depth_ != ColourDepth::kConsole16) return;
+  const ScreenColours colours(source, look_);
+  std::string bytes;
+  for (int c = 0; c < 16; ++c) {
+    const int i = ansi_index(c);
+    if (console_palette_set_ && console_palette_[i] == colours.attribute.c[c]) continue;
+    console_palette_[i] = colours.attribute.c[c];
+    bytes += linux_set_colour(i, console_palette_[i]);
+  }
+  console_palette_set_ = true;
+  if (!bytes.empty()) session_.write_all(bytes);
 }
 
 bool Presenter::bring_up_to_date(const front::MonitorSource& source, const ScreenInputs& inputs, bool blink_visible,
@@ -137,6 +152,7 @@ void Presenter::show(const emu::Machine& machine) {
   }
   ScreenInputs& inputs = next_from_;
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
+  if (!have_shown_ || inputs.look != shown_from_.look) set_console_palette(source);
   const bool same_picture = have_shown_ && inputs == shown_from_;
   if (!same_picture) view_.show(focus_picture(source, inputs));
   const ViewLayout layout = view_.layout();

@@ -48,6 +48,15 @@ bool answered_nothing(const std::string& replies, std::chrono::steady_clock::tim
 
 }  // namespace
 
+std::string console_palette_as_kept(int fd) {
+  const RecordPlace place = record_place(fd);
+  const TerminalRecord record = place.path ? load_terminal_record(*place.path, place.identity).record : TerminalRecord{};
+  std::string bytes(kLinuxResetPalette);
+  for (int i = 0; i < 16; ++i)
+    if (record.colour[i].set) bytes += linux_set_colour(i, record.colour[i].shown);
+  return bytes;
+}
+
 ChartLook look_for_the_chart(int fd, PaletteProtocol protocol, bool vga, const OwnDefaults& said) {
   const RecordPlace place = record_place(fd);
   LoadedRecord loaded = place.path ? load_terminal_record(*place.path, place.identity) : LoadedRecord{};
