@@ -41,18 +41,23 @@ std::optional<Rgb> recorded(const TerminalRecord::Entry& entry) {
   return entry.set ? std::optional<Rgb>(entry.shown) : std::nullopt;
 }
 
-void set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
+// -> whether the terminal's own colour was not known.
+bool set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
                  const std::optional<Rgb>& answer) {
   if (!entry.set) entry.own = answer;
   entry.set = true;
   entry.shown = colour;
   out += osc_set_default(which, colour);
+  return !entry.own;
 }
 
-void give_default_back(std::string& out, DefaultColour which, TerminalRecord::Entry& entry) {
-  if (!entry.set) return;  // the terminal shows its own
+// -> whether its own colour was not known (only reset).
+bool give_default_back(std::string& out, DefaultColour which, TerminalRecord::Entry& entry) {
+  if (!entry.set) return false;  // the terminal shows its own
+  const bool unknown = !entry.own;
   out += entry.own ? osc_set_default(which, *entry.own) : osc_reset_default(which);
   entry = {};
+  return unknown;
 }
 
 bool vga_colours(const HandoffRequest& request, const TerminalRecord& record) {
@@ -227,8 +232,8 @@ Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before
 
   if (!changes.defaults) return result;
   if (!request.pair) {
-    give_default_back(out, DefaultColour::kForeground, record.foreground);
-    give_default_back(out, DefaultColour::kBackground, record.background);
+    result.unknown_pair_reset = give_default_back(out, DefaultColour::kForeground, record.foreground);
+    result.unknown_pair_reset |= give_default_back(out, DefaultColour::kBackground, record.background);
     record.pair_foreground = record.pair_background = -1;
     // The shell writes in them from now on: the colours an earlier run's
     // SGR made current go too (also where they never became the defaults).
@@ -245,10 +250,12 @@ Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before
     return before.colour[index].set ? before.colour[index].own : answers.colour[index];
   };
   const int fg = request.pair->foreground, bg = request.pair->background;
-  set_default(out, DefaultColour::kForeground, record.foreground, colours.foreground,
-              answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
-  set_default(out, DefaultColour::kBackground, record.background, colours.background,
-              answers.background ? answers.background : own_palette(request.own_defaults.background));
+  result.pair_over_unknown =
+      set_default(out, DefaultColour::kForeground, record.foreground, colours.foreground,
+                  answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
+  result.pair_over_unknown |=
+      set_default(out, DefaultColour::kBackground, record.background, colours.background,
+                  answers.background ? answers.background : own_palette(request.own_defaults.background));
   record.pair_foreground = fg;
   record.pair_background = bg;
   return result;

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
+#include <vector>
 
 #include "host/terminal/colour_query.h"
 #include "host/terminal/machine_store.h"
 #include "host/terminal/terminal_record.h"
 #include "host/terminal/tty.h"
+#include "host/terminal/view.h"
 #include "host/write_all.h"
 
 namespace pigmento::terminal {
@@ -44,6 +47,31 @@ ColourAnswers console_colour_map(int fd) {
 bool answered_nothing(const std::string& replies, std::chrono::steady_clock::time_point start) {
   return replies.empty() &&
          std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kAnswerTimeoutMs / 2);
+}
+
+// The escape that sets a pair the user names, as the user types it.
+constexpr std::string_view kSetPair = "printf '\\033]10;%s\\007\\033]11;%s\\007' white black";
+
+// `text` in lines of 80 columns, then the escape on a line of its own.
+std::string with_the_escape(const std::string& text) {
+  std::string out;
+  for (const std::string& line : wrap_text(text, 80)) out += line + "\n";
+  return out + "  " + std::string(kSetPair);
+}
+
+// What to tell the user of default colours the terminal never said: once
+// a terminal (its record keeps that it was told) where a pair goes over
+// them, at every reset that could only reset them. Empty: nothing.
+std::string own_pair_note(Handoff& handoff, const TerminalRecord& before) {
+  if (handoff.unknown_pair_reset)
+    return with_the_escape(
+        "pigmento: this terminal never said its own default colours, so they were only reset, which some "
+        "terminals ignore; a new terminal has them, or this sets a pair you name:");
+  if (!handoff.pair_over_unknown || before.unknown_pair_said) return {};
+  handoff.record.unknown_pair_said = true;
+  return with_the_escape(
+      "pigmento: this terminal does not say its own default colours, so pigmento TT cannot give them back; "
+      "a new terminal has them, or this sets a pair you name:");
 }
 
 }  // namespace
@@ -112,8 +140,11 @@ HandedOver hand_over_colours(int fd, const HandoffRequest& request) {
   handoff.record.silent = silent;
   host::write_all(fd, handoff.bytes);
   HandedOver result{loaded.warning, {}};
+  const std::string pair_note = own_pair_note(handoff, before);
+  if (!pair_note.empty()) result.warning += (result.warning.empty() ? "" : "\n") + pair_note;
   if (no_state_folder && !(handoff.record == before))
-    result.warning = "pigmento: there is no home folder, so this terminal's own colours are not kept between runs";
+    result.warning += std::string(result.warning.empty() ? "" : "\n") +
+                      "pigmento: there is no home folder, so this terminal's own colours are not kept between runs";
   else if (path && !(handoff.record == before))
     save_terminal_record(*path, handoff.record, &result.not_kept, identity);
   return result;

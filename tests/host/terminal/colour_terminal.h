@@ -57,6 +57,9 @@ class ColourTerminal {
   // A terminal that answers nothing at all (a serial line with no terminal
   // at its end, a terminal that drops every question).
   void answer_nothing() { mute_ = true; }
+  // A terminal that answers for its palette but not for its default
+  // colours (rxvt-unicode started with -fg and -bg).
+  void answer_no_default_colours() { no_defaults_ = true; }
   // The device's name: "/dev/pts/7".
   std::string device() const { return ttyname(slave_); }
   const Colours& shown() const { return shown_; }
@@ -204,7 +207,9 @@ class ColourTerminal {
       }
     } else if (code == 10 || code == 11) {
       Rgb& colour = code == 10 ? shown_.foreground : shown_.background;
-      if (rest == "?") answers_ += "\x1b]" + std::to_string(code) + ";" + x11(colour) + "\x1b\\";
+      if (rest == "?") {
+        if (!no_defaults_) answers_ += "\x1b]" + std::to_string(code) + ";" + x11(colour) + "\x1b\\";
+      }
       else if (auto c = parse(rest)) colour = *c;
     } else if (code == 110) {
       shown_.foreground = theme_.foreground;
@@ -214,7 +219,7 @@ class ColourTerminal {
   }
 
   Colours theme_, shown_;
-  bool mute_ = false;
+  bool mute_ = false, no_defaults_ = false;
   int master_ = -1, slave_ = -1;
   VTerm* vt_ = nullptr;
   std::string answers_, output_;
