@@ -119,17 +119,19 @@ STEPS = [
             # console's palette is the adapter's: the console's own colours
             # where a register keeps its BIOS value (here the VGA's), the
             # DAC's where it was changed.
-            "name": f"the chart in palette {number}, left by {leave}",
+            "name": f"the chart in palette {number}, {'q, ' if step else ''}left by {leave}",
             "before": ["pigmento " + palette],
             "chart": [([], [b"\xb3AA\xb3", b"\xb3HA\xb3"], [])],
+            # Typed in the open chart (q: register 0 one value down) and
+            # given to the headless host as well.
+            "keys": ["q"] if step else [],
             "compare": registers(palette),
             "leave": leave,
             "run": swatch_lines(),
             "cells": [],
-            "swatches": registers(palette),
         }
-        for number, (palette, leave) in enumerate(
-            [(PALETTE_BIOS, "esc"), (PALETTE_YELLOW_RED, "ret"), (PALETTE_MIXED, "esc")], start=1)
+        for number, (palette, step, leave) in enumerate(
+            [(PALETTE_BIOS, True, "esc"), (PALETTE_YELLOW_RED, False, "ret"), (PALETTE_MIXED, True, "ret")], start=1)
     ],
     {
         # Last: the console has no second screen, the chart leaves its own
@@ -467,19 +469,31 @@ def run_chart(guest, actions):
     return faults
 
 
-def headless_chart(work: Path, binary, palette, name):
-    """The headless host's picture of the chart opened on a PC with these
-    palette registers: (width, height, rows of pixels, attribute rows)."""
-    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "pc" / "dos"))
-    import png_image
+# QEMU's key names as the headless host's script names them.
+HEADLESS_KEYS = {"q": "key q", "esc": "key Esc", "ret": "key Enter"}
+
+
+def headless_run(work: Path, binary, palette, keys, name):
+    """The headless host's run of the chart on a PC with these palette
+    registers, given `keys` once the chart is up: its screenshot and report."""
     machine, shot, report = work / f"{name}.json", work / f"{name}.png", work / f"{name}-report.json"
     machine.write_text(json.dumps({"palette": palette}))
     # The intro gives way to the chart after a while, as on the console.
-    subprocess.run([binary, "--headless", "--machine", str(machine), "--keys", "wait 30000", "--screenshot", str(shot),
+    script = ";".join(["wait 30000"] + [HEADLESS_KEYS[k] for k in keys])
+    subprocess.run([binary, "--headless", "--machine", str(machine), "--keys", script, "--screenshot", str(shot),
                     "--report", str(report), "--max-ms", "60000"],
                    cwd=work, check=True, stdout=subprocess.DEVNULL)
+    return shot, json.loads(report.read_text())
+
+
+def headless_chart(work: Path, binary, palette, keys, name):
+    """The headless host's picture of the chart: (width, height, rows of
+    pixels, attribute rows)."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "pc" / "dos"))
+    import png_image
+    shot, report = headless_run(work, binary, palette, keys, name)
     image = png_image.read_png(shot)
-    attributes = [bytes.fromhex(row) for row in json.loads(report.read_text())["attributes"]]
+    attributes = [bytes.fromhex(row) for row in report["attributes"]]
     return image.width, image.height, image.rows, attributes
 
 
@@ -556,10 +570,17 @@ def main():
                 guest.wait_for(f"VT-STEP-{index}-STARTED".encode(), STEP_GUARD_S)
                 faults += [f"step {step['name']!r}: {f}" for f in run_chart(guest, step["chart"])]
                 if "compare" in step:
-                    headless = headless_chart(work, tools["binary"], step["compare"], f"headless-{index}")
+                    for key in step["keys"]:
+                        guest.sendkey(key)
+                    headless = headless_chart(work, tools["binary"], step["compare"], step["keys"], f"headless-{index}")
                     faults += [f"step {step['name']!r}: {f}"
                                for f in compare_chart(guest, work, headless, f"chart-{index}")]
                     guest.sendkey(step["leave"])
+                    # The palette the rule gives after Esc (the one before
+                    # the chart) or Enter (the chart's), as the PC keeps it.
+                    _, report = headless_run(work, tools["binary"], step["compare"], step["keys"] + [step["leave"]],
+                                             f"headless-{index}-left")
+                    step["swatches"] = report["adapter"]["palette"]
                 guest.say("stop")
             said = guest.wait_for(f"VT-STEP-{index}-DONE".encode(), STEP_GUARD_S).decode(errors="replace")
             if "status=0" not in said:
