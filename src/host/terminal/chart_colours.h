@@ -17,6 +17,9 @@ namespace pigmento::terminal {
 struct ChartLook {
   TerminalTheme theme;
   bool vga = true;
+  // How a terminal of 16 colours has its palette set to the chart's while
+  // it is open (none: it shows its own).
+  PaletteProtocol palette = PaletteProtocol::kNone;
 };
 
 struct ScreenColours {

@@ -14,7 +14,7 @@ Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title
 
 void Presenter::resized() {
   session_.size(&columns_, &rows_);
-  console_palette_set_ = false;  // also after a stop, whose give-back put the palette back
+  palette_set_ = false;  // also after a stop, whose give-back put the palette back
   have_shown_ = false;
   have_view_ = false;
 }
@@ -65,17 +65,17 @@ void Presenter::show_size_notice() {
   have_view_ = true;
 }
 
-void Presenter::set_console_palette(const front::MonitorSource& source) {
-  if (depth_ != ColourDepth::kConsole16) return;
+void Presenter::set_palette(const front::MonitorSource& source) {
+  if (!sixteen_colours(depth_) || look_.palette == PaletteProtocol::kNone) return;
   const ScreenColours colours(source, look_);
   std::string bytes;
   for (int c = 0; c < 16; ++c) {
     const int i = ansi_index(c);
-    if (console_palette_set_ && console_palette_[i] == colours.attribute.c[c]) continue;
-    console_palette_[i] = colours.attribute.c[c];
-    bytes += linux_set_colour(i, console_palette_[i]);
+    if (palette_set_ && palette_[i] == colours.attribute.c[c]) continue;
+    palette_[i] = colours.attribute.c[c];
+    bytes += look_.palette == PaletteProtocol::kLinux ? linux_set_colour(i, palette_[i]) : osc_set_colour(i, palette_[i]);
   }
-  console_palette_set_ = true;
+  palette_set_ = true;
   if (!bytes.empty()) session_.write_all(bytes);
 }
 
@@ -152,7 +152,7 @@ void Presenter::show(const emu::Machine& machine) {
   }
   ScreenInputs& inputs = next_from_;
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
-  if (!have_shown_ || inputs.look != shown_from_.look) set_console_palette(source);
+  if (!have_shown_ || inputs.look != shown_from_.look) set_palette(source);
   const bool same_picture = have_shown_ && inputs == shown_from_;
   if (!same_picture) view_.show(focus_picture(source, inputs));
   const ViewLayout layout = view_.layout();

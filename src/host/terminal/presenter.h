@@ -54,11 +54,11 @@ class Presenter {
   ColourDepth depth_;
   bool has_title_;
   ChartLook look_;
-  // The Linux console's palette as the chart set it (ANSI order): its 16
-  // colours are the chart's own while it is open.
-  void set_console_palette(const front::MonitorSource& source);
-  Rgb console_palette_[16];
-  bool console_palette_set_ = false;
+  // The palette of a terminal of 16 colours as the chart set it (ANSI
+  // order): its 16 colours are the chart's own while it is open.
+  void set_palette(const front::MonitorSource& source);
+  Rgb palette_[16];
+  bool palette_set_ = false;
   int columns_ = 80, rows_ = 50;
 
   Frame shown_, next_frame_;

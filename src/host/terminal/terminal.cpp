@@ -313,9 +313,10 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
   // The Linux console has no window title (and would show the sequence).
   const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
   const ColourDepth depth = colour_depth();
-  // The Linux console shows the chart in a palette of its own, put back
-  // however the run ends.
-  if (depth == ColourDepth::kConsole16) session.give_back_also(console_palette_as_kept(STDOUT_FILENO));
+  // A terminal of 16 colours (the Linux console) shows the chart in a
+  // palette of its own, put back however the run ends.
+  if (sixteen_colours(depth) && look.palette != PaletteProtocol::kNone)
+    session.give_back_also(palette_as_kept(STDOUT_FILENO, look.palette, look.theme));
   TerminalHost host(machine, session, decoder, depth, has_title, look);
   Ran ran{front::run_program(machine, host), host.output()};
   if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));

@@ -76,12 +76,17 @@ std::string own_pair_note(Handoff& handoff, const TerminalRecord& before) {
 
 }  // namespace
 
-std::string console_palette_as_kept(int fd) {
+std::string palette_as_kept(int fd, PaletteProtocol protocol, const TerminalTheme& theme) {
   const RecordPlace place = record_place(fd);
   const TerminalRecord record = place.path ? load_terminal_record(*place.path, place.identity).record : TerminalRecord{};
-  std::string bytes(kLinuxResetPalette);
-  for (int i = 0; i < 16; ++i)
-    if (record.colour[i].set) bytes += linux_set_colour(i, record.colour[i].shown);
+  const bool linux_console = protocol == PaletteProtocol::kLinux;
+  std::string bytes(linux_console ? kLinuxResetPalette : "");
+  for (int i = 0; i < 16; ++i) {
+    if (record.colour[i].set)
+      bytes += linux_console ? linux_set_colour(i, record.colour[i].shown) : osc_set_colour(i, record.colour[i].shown);
+    else if (!linux_console)
+      bytes += theme.colour[i] ? osc_set_colour(i, *theme.colour[i]) : osc_reset_colour(i);
+  }
   return bytes;
 }
 
@@ -91,6 +96,7 @@ ChartLook look_for_the_chart(int fd, PaletteProtocol protocol, bool vga, const O
   TerminalRecord& record = loaded.record;
   ChartLook look;
   look.vga = vga || record.vga;
+  look.palette = protocol;
   ColourAnswers answers;
   if (protocol == PaletteProtocol::kLinux) {
     // Pigmento's colours are not in the map: every colour is the console's own.

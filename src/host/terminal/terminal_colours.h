@@ -28,9 +28,9 @@ HandedOver hand_over_colours(int fd, const HandoffRequest& request);
 // is asked (`vga`) or kept. A terminal found to answer nothing is kept so.
 ChartLook look_for_the_chart(int fd, PaletteProtocol protocol, bool vga, const OwnDefaults& said);
 
-// The bytes that give the Linux console on `fd` the palette it showed
-// before the chart set its own: its own colours (ESC ] R) and those that
-// its record says Pigmento set.
-std::string console_palette_as_kept(int fd);
+// The bytes that give the terminal on `fd` the palette it showed before
+// the chart set its own: the colours its record says Pigmento set, its own
+// (`theme`, else reset) for the rest; the Linux console's own by ESC ] R.
+std::string palette_as_kept(int fd, PaletteProtocol protocol, const TerminalTheme& theme);
 
 }  // namespace pigmento::terminal

@@ -87,5 +87,35 @@ TEST(ChartInATheme, TheChartsColoursAreTheOnesTheShellGetsAfterEnter) {
   }
 }
 
+// A terminal whose terminfo entry gives it 8 colours (TERM=xterm) is drawn
+// in its 16 ANSI colours, whose palette holds the chart's colours while it
+// is open and its own again after it.
+TEST(ChartInATheme, SixteenColoursInAPaletteOfTheChartsOwnWhileItIsOpen) {
+  char pattern[] = "/tmp/pigmento-theme-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  ColourTerminal t(theme());
+  ASSERT_TRUE(t.ok());
+  const Rgb kWhite{0xff, 0xff, 0xff};
+  bool typed = false, seen = false, left = false;
+  const auto typist = [&](const ColourTerminal& screen) -> std::string {
+    if (!typed && screen.text().find(" AH ") != std::string::npos) {
+      typed = true;
+      return "q";  // register 0 one value down: 63, white
+    }
+    if (typed && !left && screen.shown().palette[0] == kWhite) {
+      seen = true;
+      left = true;
+      return "\x1b";  // Esc: the chart's changes go
+    }
+    return {};
+  };
+  EXPECT_EQ(t.run({PIGMENTO_BINARY}, {"XDG_STATE_HOME=" + dir + "/state", "TERM=xterm"}, typist), 0) << t.text();
+  EXPECT_TRUE(seen) << "the terminal's colour 0 was the chart's white while it was open";
+  EXPECT_EQ(t.shown().palette[0], theme().palette[0]) << "its own again after Esc";
+  EXPECT_EQ(t.shown().palette[4], theme().palette[4]);
+  EXPECT_EQ(t.output().find("\x1b[38;"), std::string::npos) << "ANSI colours only, no 256 or RGB forms";
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pigmento::terminal
