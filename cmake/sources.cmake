@@ -128,6 +128,7 @@ set(PIGMENTO_HEADLESS_FILES
 
 # The terminal host (src/host/terminal).
 set(PIGMENTO_TERMINAL_FILES
+  host/terminal/chart_colours.cpp
   host/terminal/colour_handoff.cpp
   host/terminal/colour_query.cpp
   host/terminal/command_line_host.cpp
@@ -141,11 +142,13 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/presenter.cpp
   host/terminal/renderer.cpp
   host/terminal/screen.cpp
+  host/terminal/shown_colours.cpp
   host/terminal/state_file.cpp
   host/terminal/store_lock.cpp
   host/terminal/terminal.cpp
   host/terminal/terminal_colours.cpp
   host/terminal/terminal_record.cpp
+  host/terminal/terminfo.cpp
   host/terminal/tty.cpp
   host/terminal/view.cpp
 )

@@ -15,6 +15,7 @@ of the build tree for the initramfs, the pictures and the guest's log).
 """
 import base64
 import glob
+import json
 import os
 import select
 import shutil
@@ -37,6 +38,30 @@ YELLOW = (0xFF, 0xFF, 0x55)
 RED = (0xFF, 0, 0)           # DAC 36: red at full intensity
 GREEN_63 = (0x55, 0xFF, 0x55)  # DAC 58: light green
 PALETTE_YELLOW_RED = "P0,1,2,3,4,5,20,7,56,57,58,59,60,61,36,63"
+PALETTE_BIOS = "P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,63"
+PALETTE_MIXED = "P1,36,58,3,62,5,20,56,7,57,2,59,60,4,0,63"  # black and grey among those moved
+# The adapter's colour order (bit 0 blue) as ANSI colours (bit 0 red).
+ANSI_OF = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def registers(palette):
+    return [int(v) for v in palette[1:].split(",")]
+
+
+def dac_colour_6bit(value):
+    """DAC entry `value` of the colour text mode, 6 bits a primary: bits
+    2, 1, 0 red, green, blue at 2/3 of full strength, bits 5, 4, 3 at 1/3."""
+    return tuple(((value >> hi) & 1) * 42 + ((value >> lo) & 1) * 21 for hi, lo in ((2, 5), (1, 4), (0, 3)))
+
+
+def swatch_lines():
+    """Shell lines that write a full block in each of the 16 attribute
+    colours on row 1, two columns apart: the console's palette shown."""
+    line = r"printf '\033[0m\033[H\033[2J"
+    for colour in range(16):
+        ansi = ANSI_OF[colour & 7]
+        line += f"\\033[0;3{ansi}{';1' if colour & 8 else ''}m\\342\\226\\210 "
+    return [line + r"\033[0m'"]
 
 # Each step: shell lines run on tty1 in order, then the text cells checked in
 # the picture: (row, column, text, foreground, background), 1-based. The
@@ -87,6 +112,27 @@ STEPS = [
             (10, 1, "OWN", GREY, BLACK),
         ],
     },
+    *[
+        {
+            # The chart's cells in the colours the adapter holds, cell by
+            # cell as the headless host draws them; after Esc or Enter the
+            # console's palette is the adapter's: the console's own colours
+            # where a register keeps its BIOS value (here the VGA's), the
+            # DAC's where it was changed.
+            "name": f"the chart in palette {number}, {'q, ' if step else ''}left by {leave}",
+            "before": ["pigmento " + palette],
+            "chart": [([], [b"\xb3AA\xb3", b"\xb3HA\xb3"], [])],
+            # Typed in the open chart (q: register 0 one value down) and
+            # given to the headless host as well.
+            "keys": ["q"] if step else [],
+            "compare": registers(palette),
+            "leave": leave,
+            "run": swatch_lines(),
+            "cells": [],
+        }
+        for number, (palette, step, leave) in enumerate(
+            [(PALETTE_BIOS, True, "esc"), (PALETTE_YELLOW_RED, False, "ret"), (PALETTE_MIXED, True, "ret")], start=1)
+    ],
     {
         # Last: the console has no second screen, the chart leaves its own
         # text on it. The chart on the console's 80 x 25: a view of its 50 rows that
@@ -177,8 +223,7 @@ def init_script():
         if "chart" in step:
             # While the chart runs, each "dump" on the serial port is
             # answered with the console's text; another word ends that.
-            lines += [
-                "(",
+            lines += ["("] + ["  " + line for line in step.get("before", [])] + [
                 "  while read -r word; do",
                 '    [ "$word" = dump ] || break',
                 "    echo VT-SCREEN-BEGIN > /dev/ttyS0",
@@ -189,6 +234,7 @@ def init_script():
                 "  pigmento",
                 "  status=$?",
                 "  wait",
+            ] + ["  " + line for line in step["run"]] + [
                 "  exit $status",
                 ") < /dev/tty1 > /dev/tty1 2>&1",
             ]
@@ -423,6 +469,90 @@ def run_chart(guest, actions):
     return faults
 
 
+# QEMU's key names as the headless host's script names them.
+HEADLESS_KEYS = {"q": "key q", "esc": "key Esc", "ret": "key Enter"}
+
+
+def headless_run(work: Path, binary, palette, keys, name):
+    """The headless host's run of the chart on a PC with these palette
+    registers, given `keys` once the chart is up: its screenshot and report."""
+    machine, shot, report = work / f"{name}.json", work / f"{name}.png", work / f"{name}-report.json"
+    machine.write_text(json.dumps({"palette": palette}))
+    # The intro gives way to the chart after a while, as on the console.
+    script = ";".join(["wait 30000"] + [HEADLESS_KEYS[k] for k in keys])
+    subprocess.run([binary, "--headless", "--machine", str(machine), "--keys", script, "--screenshot", str(shot),
+                    "--report", str(report), "--max-ms", "60000"],
+                   cwd=work, check=True, stdout=subprocess.DEVNULL)
+    return shot, json.loads(report.read_text())
+
+
+def headless_chart(work: Path, binary, palette, keys, name):
+    """The headless host's picture of the chart: (width, height, rows of
+    pixels, attribute rows)."""
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "pc" / "dos"))
+    import png_image
+    shot, report = headless_run(work, binary, palette, keys, name)
+    image = png_image.read_png(shot)
+    attributes = [bytes.fromhex(row) for row in report["attributes"]]
+    return image.width, image.height, image.rows, attributes
+
+
+def headless_cell_colours(headless, row, column):
+    """The 6-bit colours of a text cell of the headless picture of the 80 x
+    50 screen (8 x 8 pixels a cell, inside its border)."""
+    width, height, rows, _ = headless
+    left, top = (width - 80 * 8) // 2, (height - 50 * 8) // 2
+    return {tuple(v >> 2 for v in rows[y][x][:3])
+            for y in range(top + row * 8, top + row * 8 + 8) for x in range(left + column * 8, left + column * 8 + 8)}
+
+
+# The chart's grid of colour pairs; the panel right of it animates (logo,
+# clock, scrolling text) on each host's own clock.
+GRID_COLUMNS = 65
+
+
+def chart_faults(picture, headless):
+    """Console cells of the chart's grid (its first 25 rows) whose colours
+    are not those of the headless host's cell. A blinking cell (the
+    selection's frame) may be in either phase: the headless picture shows
+    the visible one."""
+    faults = []
+    attributes = headless[3]
+    for row in range(25):
+        for column in range(GRID_COLUMNS):
+            console = set(cell_colours(picture, row + 1, column + 1))
+            want = headless_cell_colours(headless, row, column)
+            blinks = attributes[row][column] & 0x80
+            if console != want and not (blinks and console < want):
+                faults.append(f"cell row {row + 1}, column {column + 1}: 6-bit colours {sorted(console)}, "
+                              f"the adapter's {sorted(want)}")
+    return faults
+
+
+def compare_chart(guest, work: Path, headless, name):
+    """Screendumps of the open chart until its cells have the headless
+    host's colours (a frame may still be on its way); the faults left."""
+    deadline = time.monotonic() + STEP_GUARD_S
+    while True:
+        faults = chart_faults(guest.screendump(work / f"{name}.ppm"), headless)
+        if not faults or time.monotonic() > deadline:
+            return faults[:5] + ([f"... {len(faults) - 5} cells more"] if len(faults) > 5 else [])
+        time.sleep(0.5)
+
+
+def swatch_faults(picture, palette):
+    """The palette swatches (swatch_lines) not in the DAC colour of their
+    register's value."""
+    faults = []
+    for colour in range(16):
+        counts = cell_colours(picture, 1, 1 + 2 * colour)
+        shown = max(counts, key=counts.get)
+        if shown != dac_colour_6bit(palette[colour]):
+            faults.append(f"attribute colour {colour} shows 6-bit {shown}, "
+                          f"not DAC {palette[colour]}'s {dac_colour_6bit(palette[colour])}")
+    return faults
+
+
 def main():
     reason, tools = missing()
     if reason:
@@ -439,6 +569,18 @@ def main():
             if "chart" in step:
                 guest.wait_for(f"VT-STEP-{index}-STARTED".encode(), STEP_GUARD_S)
                 faults += [f"step {step['name']!r}: {f}" for f in run_chart(guest, step["chart"])]
+                if "compare" in step:
+                    for key in step["keys"]:
+                        guest.sendkey(key)
+                    headless = headless_chart(work, tools["binary"], step["compare"], step["keys"], f"headless-{index}")
+                    faults += [f"step {step['name']!r}: {f}"
+                               for f in compare_chart(guest, work, headless, f"chart-{index}")]
+                    guest.sendkey(step["leave"])
+                    # The palette the rule gives after Esc (the one before
+                    # the chart) or Enter (the chart's), as the PC keeps it.
+                    _, report = headless_run(work, tools["binary"], step["compare"], step["keys"] + [step["leave"]],
+                                             f"headless-{index}-left")
+                    step["swatches"] = report["adapter"]["palette"]
                 guest.say("stop")
             said = guest.wait_for(f"VT-STEP-{index}-DONE".encode(), STEP_GUARD_S).decode(errors="replace")
             if "status=0" not in said:
@@ -450,6 +592,8 @@ def main():
                 break
             for cell in step["cells"]:
                 faults += [f"step {step['name']!r}: {f}" for f in check_text(picture, *cell)]
+            if "swatches" in step:
+                faults += [f"step {step['name']!r}: {f}" for f in swatch_faults(picture, step["swatches"])]
             guest.go_on()
         guest.wait_for(b"VT-ALL-DONE", STEP_GUARD_S)
     finally:

@@ -76,6 +76,7 @@ struct MonitorCell {
   uint8_t character = ' ';  // code page 437
   Rgb fg, bg;               // fg is bg where blink hides the character
   bool hidden = false;      // blink hides the character in this phase
+  uint8_t fg_colour = 7, bg_colour = 0;  // the attribute colours (0-15) fg and bg show
 };
 
 // The cell at `column` of character row `row` of the picture, row 0 being
@@ -97,6 +98,8 @@ inline MonitorCell monitor_cell(const MonitorSource& s, const AttributeColours& 
   }
   cell.bg = colours.c[bg];
   cell.fg = cell.hidden ? cell.bg : colours.c[fg];
+  cell.bg_colour = uint8_t(bg);
+  cell.fg_colour = uint8_t(cell.hidden ? bg : fg);
   return cell;
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/terminal/handoff.h"
 #include "host/terminal/screen.h"
+#include "host/terminal/shown_colours.h"
 #include "pc/emu/dos_console.h"
 #include "pc/emu/video_modes.h"
 
@@ -40,18 +41,23 @@ std::optional<Rgb> recorded(const TerminalRecord::Entry& entry) {
   return entry.set ? std::optional<Rgb>(entry.shown) : std::nullopt;
 }
 
-void set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
+// -> whether the terminal's own colour was not known.
+bool set_default(std::string& out, DefaultColour which, TerminalRecord::Entry& entry, Rgb colour,
                  const std::optional<Rgb>& answer) {
   if (!entry.set) entry.own = answer;
   entry.set = true;
   entry.shown = colour;
   out += osc_set_default(which, colour);
+  return !entry.own;
 }
 
-void give_default_back(std::string& out, DefaultColour which, TerminalRecord::Entry& entry) {
-  if (!entry.set) return;  // the terminal shows its own
+// -> whether its own colour was not known (only reset).
+bool give_default_back(std::string& out, DefaultColour which, TerminalRecord::Entry& entry) {
+  if (!entry.set) return false;  // the terminal shows its own
+  const bool unknown = !entry.own;
   out += entry.own ? osc_set_default(which, *entry.own) : osc_reset_default(which);
   entry = {};
+  return unknown;
 }
 
 bool vga_colours(const HandoffRequest& request, const TerminalRecord& record) {
@@ -110,8 +116,9 @@ Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& befor
     record.pair_foreground = record.pair_background = -1;
     if (request.pair) {
       const int fg = request.pair->foreground, bg = request.pair->background;
-      record.foreground = {true, request.colours.colour[fg].value_or(colour_of_256(fg)), std::nullopt};
-      record.background = {true, request.colours.colour[bg].value_or(colour_of_256(bg)), std::nullopt};
+      const ShownColours shown = shown_colours(request.colours, before, false, request.pair);
+      record.foreground = {true, shown.foreground, std::nullopt};
+      record.background = {true, shown.background, std::nullopt};
       record.pair_foreground = fg;
       record.pair_background = bg;
     }
@@ -209,48 +216,46 @@ Handoff colour_handoff(const HandoffRequest& asked, const TerminalRecord& before
   const ColourChanges changes = changes_to(request, before);
   forget_what_is_gone(record, answers);
 
-  // What the terminal shows for each colour once the palette is handed over.
-  std::optional<Rgb> shown[16];
   for (int i = 0; i < 16; ++i) {
     TerminalRecord::Entry& entry = record.colour[i];
-    shown[i] = entry.set ? std::optional<Rgb>(entry.shown) : answers.colour[i];
     if (!changes.colour[i]) continue;
     if (const std::optional<Rgb>& want = request.colours.colour[i]) {
       if (!entry.set) entry.own = answers.colour[i];
       entry.set = true;
       entry.shown = *want;
-      shown[i] = want;
       out += osc_set_colour(i, *want);
     } else if (entry.set) {
       out += entry.own ? osc_set_colour(i, *entry.own) : osc_reset_colour(i);
-      shown[i] = entry.own;
       entry = {};
     }
   }
 
   if (!changes.defaults) return result;
   if (!request.pair) {
-    give_default_back(out, DefaultColour::kForeground, record.foreground);
-    give_default_back(out, DefaultColour::kBackground, record.background);
+    result.unknown_pair_reset = give_default_back(out, DefaultColour::kForeground, record.foreground);
+    result.unknown_pair_reset |= give_default_back(out, DefaultColour::kBackground, record.background);
     record.pair_foreground = record.pair_background = -1;
     // The shell writes in them from now on: the colours an earlier run's
     // SGR made current go too (also where they never became the defaults).
     out += kSgrReset;
     return result;
   }
-  // A colour the terminal does not say (tmux tells only those set in it)
-  // is taken as an xterm shows it. Its own default colours: as it answers,
-  // else the palette colours it says they are, as it showed them before
-  // Pigmento set any.
+  // The pair as the palette shows it now (shown_colours: as the chart drew
+  // it). Its own default colours: as it answers, else the palette colours
+  // it says they are, as it showed them before Pigmento set any.
+  const ShownColours colours = shown_colours(
+      request.colours, terminal_theme(before, answers, request.own_defaults), vga_colours(asked, before), request.pair);
   const auto own_palette = [&](int index) -> std::optional<Rgb> {
     if (index < 0) return std::nullopt;
     return before.colour[index].set ? before.colour[index].own : answers.colour[index];
   };
   const int fg = request.pair->foreground, bg = request.pair->background;
-  set_default(out, DefaultColour::kForeground, record.foreground, shown[fg].value_or(colour_of_256(fg)),
-              answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
-  set_default(out, DefaultColour::kBackground, record.background, shown[bg].value_or(colour_of_256(bg)),
-              answers.background ? answers.background : own_palette(request.own_defaults.background));
+  result.pair_over_unknown =
+      set_default(out, DefaultColour::kForeground, record.foreground, colours.foreground,
+                  answers.foreground ? answers.foreground : own_palette(request.own_defaults.foreground));
+  result.pair_over_unknown |=
+      set_default(out, DefaultColour::kBackground, record.background, colours.background,
+                  answers.background ? answers.background : own_palette(request.own_defaults.background));
   record.pair_foreground = fg;
   record.pair_background = bg;
   return result;

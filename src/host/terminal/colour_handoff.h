@@ -79,6 +79,9 @@ struct TerminalRecord {
   // The terminal answered nothing at all when last asked, not even the
   // device attributes, in the whole time allowed: it is not asked again.
   bool silent = false;
+  // The user was told that this terminal's own default colours are not
+  // known, so cannot be given back (said once a terminal).
+  bool unknown_pair_said = false;
   bool empty() const;
   friend bool operator==(const TerminalRecord&, const TerminalRecord&) = default;
 };
@@ -119,6 +122,13 @@ ColourQuestions handoff_questions(const HandoffRequest& request, const TerminalR
 struct Handoff {
   std::string bytes;
   TerminalRecord record;
+  // A pair was set where the terminal had not said its own default
+  // colours (rxvt-unicode started with -bg, a terminal that answers no
+  // question), which therefore cannot be given back.
+  bool pair_over_unknown = false;
+  // Default colours the terminal never said were given back by resetting
+  // them (OSC 110/111), which some terminals ignore.
+  bool unknown_pair_reset = false;
 };
 // The bytes that carry the request out on this terminal, and the record
 // after them. Where the answers show that the terminal no longer shows what

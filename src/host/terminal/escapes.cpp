@@ -36,6 +36,12 @@ constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 int square(int v) { return v * v; }
 int distance(Rgb a, Rgb b) { return square(a.r - b.r) + square(a.g - b.g) + square(a.b - b.b); }
 
+int nearest_ansi_of_vga(Rgb c) {
+  Rgb vga[16];
+  for (int i = 0; i < 16; ++i) vga[i] = vga_ansi_colour(i);
+  return nearest_colour(c, vga, 16);
+}
+
 int nearest_level(uint8_t v) {
   int best = 0;
   for (int i = 1; i < 6; ++i)
@@ -44,6 +50,12 @@ int nearest_level(uint8_t v) {
 }
 
 void append_colour(std::string& out, int base, Rgb c, ColourDepth depth) {
+  if (sixteen_colours(depth)) {
+    const int i = nearest_ansi_of_vga(c);
+    // Background 100-107 with 16 colours; the console's bright background is blink.
+    append_number(out, (i < 8 ? base - 8 : base + 52) + (i & 7));
+    return;
+  }
   append_number(out, base);
   if (depth == ColourDepth::kTrueColour) {
     out += ";2;";
@@ -159,6 +171,38 @@ int nearest_256(Rgb c) {
     }
   }
   return best;
+}
+
+int nearest_colour(Rgb colour, const Rgb* colours, int count) {
+  int best = 0;
+  for (int i = 1; i < count; ++i)
+    if (distance(colours[i], colour) < distance(colours[best], colour)) best = i;
+  return best;
+}
+
+Rgb vga_ansi_colour(int index) {
+  // Red, green, blue by ANSI bits 0, 1, 2; dark yellow is the VGA's brown.
+  if (index == 3) return {0xaa, 0x55, 0x00};
+  const uint8_t on = index & 8 ? 0xff : 0xaa, off = index & 8 ? 0x55 : 0x00;
+  return {index & 1 ? on : off, index & 2 ? on : off, index & 4 ? on : off};
+}
+
+void append_ansi_colours(std::string& out, int fg, int bg, ColourDepth depth) {
+  out += kCsi;
+  if (depth == ColourDepth::kConsole16) {
+    // All at once: SGR 0 ends the bold and blink of the colours before.
+    out += "0;3";
+    append_number(out, fg & 7);
+    out += ";4";
+    append_number(out, bg & 7);
+    if (fg & 8) out += ";1";
+    if (bg & 8) out += ";5";
+  } else {
+    if (fg >= 0) append_number(out, (fg < 8 ? 30 : 82) + fg);
+    if (fg >= 0 && bg >= 0) out.push_back(';');
+    if (bg >= 0) append_number(out, (bg < 8 ? 40 : 92) + bg);
+  }
+  out.push_back('m');
 }
 
 void append_foreground(std::string& out, Rgb colour, ColourDepth depth) {

@@ -72,8 +72,16 @@ void append_cursor_to(std::string& out, int row, int column);
 
 using front::Rgb;
 
-// How many colours the terminal shows.
-enum class ColourDepth { kTrueColour, k256 };
+// How many colours the terminal shows: 16 as SGR 30-37/40-47 and the
+// bright 90-97/100-107, or as the Linux console has them (bright by bold
+// and blink, in one SGR with both colours, since 30-37 leave bold on).
+enum class ColourDepth { kTrueColour, k256, k16, kConsole16 };
+inline bool sixteen_colours(ColourDepth depth) { return depth == ColourDepth::k16 || depth == ColourDepth::kConsole16; }
+
+// Of `count` colours, the index of the one nearest to `colour`.
+int nearest_colour(Rgb colour, const Rgb* colours, int count);
+// ANSI colour `index` (0-15) as the VGA shows it at the BIOS's palette.
+Rgb vga_ansi_colour(int index);
 
 // The nearest of the 256 colours of the xterm palette (16 system colours
 // left out: the user's theme moves them).
@@ -85,8 +93,12 @@ Rgb colour_of_256(int index);
 // SGR for a foreground or background colour at the given depth.
 void append_foreground(std::string& out, Rgb colour, ColourDepth depth);
 void append_background(std::string& out, Rgb colour, ColourDepth depth);
-// SGR with both at once: CSI 38;..;48;.. m.
+// SGR with both at once: CSI 38;..;48;.. m. With 16 colours, the nearest
+// of the VGA's.
 void append_colours(std::string& out, Rgb fg, Rgb bg, ColourDepth depth);
+// SGR for ANSI colours (0-15) at one of the 16-colour depths; -1: leave it
+// (where the depth can).
+void append_ansi_colours(std::string& out, int fg, int bg, ColourDepth depth);
 
 // Terminal palette control (xterm family): OSC 4;index;rgb:rr/gg/bb ST sets
 // one of the 16 ANSI colours, OSC 104;index ST gives it back.

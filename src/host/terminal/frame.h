@@ -17,6 +17,9 @@ namespace pigmento::terminal {
 struct Cell {
   char32_t glyph = U' ';
   Rgb fg, bg;
+  // Which of the terminal's 16 ANSI colours shows fg and bg, where the
+  // terminal has only those; -1: the nearest of the VGA's.
+  int8_t fg_ansi = -1, bg_ansi = -1;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -14,8 +14,8 @@ int ms_rounded_up(uint64_t us) { return int((us + 999) / 1000); }
 }  // namespace
 
 TerminalHost::TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder,
-                           ColourDepth depth, bool has_title)
-    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth, has_title) {}
+                           ColourDepth depth, bool has_title, const ChartLook& look)
+    : machine_(machine), session_(session), decoder_(decoder), presenter_(session, depth, has_title, look) {}
 
 void TerminalHost::InputWait::wait_us(uint64_t us) { host_.take_input(ms_rounded_up(us)); }
 

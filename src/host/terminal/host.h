@@ -22,9 +22,9 @@ namespace pigmento::terminal {
 class TerminalHost : public emu::MachineHost {
  public:
   // Runs `machine`, draws on `session`, reads keys through `decoder`; all
-  // three must outlive the host. has_title: as for the Presenter.
+  // three must outlive the host. has_title, look: as for the Presenter.
   TerminalHost(emu::Machine& machine, TerminalSession& session, InputDecoder& decoder, ColourDepth depth,
-               bool has_title);
+               bool has_title, const ChartLook& look = {});
 
   void keyboard_empty(emu::Machine& machine, bool repeated) override;
   void pointer_read(emu::Machine& machine) override;

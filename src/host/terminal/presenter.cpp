@@ -7,13 +7,14 @@
 
 namespace pigmento::terminal {
 
-Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title)
-    : session_(session), depth_(depth), has_title_(has_title) {
+Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title, const ChartLook& look)
+    : session_(session), depth_(depth), has_title_(has_title), look_(look) {
   session.size(&columns_, &rows_);
 }
 
 void Presenter::resized() {
   session_.size(&columns_, &rows_);
+  palette_set_ = false;  // also after a stop, whose give-back put the palette back
   have_shown_ = false;
   have_view_ = false;
 }
@@ -64,6 +65,20 @@ void Presenter::show_size_notice() {
   have_view_ = true;
 }
 
+void Presenter::set_palette(const front::MonitorSource& source) {
+  if (!sixteen_colours(depth_) || look_.palette == PaletteProtocol::kNone) return;
+  const ScreenColours colours(source, look_);
+  std::string bytes;
+  for (int c = 0; c < 16; ++c) {
+    const int i = ansi_index(c);
+    if (palette_set_ && palette_[i] == colours.attribute.c[c]) continue;
+    palette_[i] = colours.attribute.c[c];
+    bytes += look_.palette == PaletteProtocol::kLinux ? linux_set_colour(i, palette_[i]) : osc_set_colour(i, palette_[i]);
+  }
+  palette_set_ = true;
+  if (!bytes.empty()) session_.write_all(bytes);
+}
+
 bool Presenter::bring_up_to_date(const front::MonitorSource& source, const ScreenInputs& inputs, bool blink_visible,
                                  int picture_rows, Frame& frame) {
   // Only the cells that changed are built again, and only their rows
@@ -74,7 +89,7 @@ bool Presenter::bring_up_to_date(const front::MonitorSource& source, const Scree
     // from the shown one only in the cells the last change touched.
     if (!spare_in_step_) frame = shown_;
     for (int cell : last_changed_) frame.cells[size_t(cell)] = shown_.cells[size_t(cell)];
-    update_frame(source, blink_visible, changed_, frame, &changed_rows_);
+    update_frame(source, blink_visible, changed_, frame, &changed_rows_, look_);
     // The terminal cells this change rewrote, for bringing the other buffer
     // up to date next time.
     last_changed_.clear();
@@ -88,7 +103,7 @@ bool Presenter::bring_up_to_date(const front::MonitorSource& source, const Scree
     spare_in_step_ = true;
     return true;
   }
-  frame = build_frame(source, columns_, picture_rows, blink_visible);
+  frame = build_frame(source, columns_, picture_rows, blink_visible, look_);
   last_changed_.clear();
   spare_in_step_ = false;
   return false;
@@ -137,6 +152,7 @@ void Presenter::show(const emu::Machine& machine) {
   }
   ScreenInputs& inputs = next_from_;
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
+  if (!have_shown_ || inputs.look != shown_from_.look) set_palette(source);
   const bool same_picture = have_shown_ && inputs == shown_from_;
   if (!same_picture) view_.show(focus_picture(source, inputs));
   const ViewLayout layout = view_.layout();

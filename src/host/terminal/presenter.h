@@ -24,8 +24,9 @@ class Presenter {
  public:
   // Draws on `session` (which must outlive it) at its size now.
   // has_title: the terminal has a window title (the Linux console has
-  // none), where a view of 80 columns says which rows it shows.
-  Presenter(TerminalSession& session, ColourDepth depth, bool has_title);
+  // none), where a view of 80 columns says which rows it shows. `look`:
+  // the colours as this terminal shows them after the chart.
+  Presenter(TerminalSession& session, ColourDepth depth, bool has_title, const ChartLook& look = {});
 
   // Brings the terminal up to date with what the monitor shows now.
   void show(const emu::Machine& machine);
@@ -52,6 +53,12 @@ class Presenter {
   TerminalSession& session_;
   ColourDepth depth_;
   bool has_title_;
+  ChartLook look_;
+  // The palette of a terminal of 16 colours as the chart set it (ANSI
+  // order): its 16 colours are the chart's own while it is open.
+  void set_palette(const front::MonitorSource& source);
+  Rgb palette_[16];
+  bool palette_set_ = false;
   int columns_ = 80, rows_ = 50;
 
   Frame shown_, next_frame_;

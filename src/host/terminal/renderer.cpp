@@ -20,6 +20,7 @@ constexpr int kMaxRewrittenGap = 4;
 struct Pen {
   bool known = false;
   Rgb fg, bg;
+  int fg_ansi = -1, bg_ansi = -1;  // with 16 colours
 };
 
 // One of a frame's sizes on a terminal of `size` cells, at most `most`.
@@ -41,6 +42,10 @@ class Writer {
   }
 
   void put(const Cell& cell) {
+    if (sixteen_colours(depth_)) {
+      put_sixteen(cell);
+      return;
+    }
     if (!pen_.known) {
       append_colours(out_, cell.fg, cell.bg, depth_);
     } else if (!(pen_.fg == cell.fg) && !(pen_.bg == cell.bg)) {
@@ -50,7 +55,7 @@ class Writer {
     } else if (!(pen_.bg == cell.bg)) {
       append_background(out_, cell.bg, depth_);
     }
-    pen_ = {true, cell.fg, cell.bg};
+    pen_ = {true, cell.fg, cell.bg, -1, -1};
     emu::append_utf8(out_, cell.glyph);
     ++column_;
     // After the last column the terminal holds a pending wrap: where the
@@ -59,11 +64,38 @@ class Writer {
   }
 
   // Whether writing `cell` with the current pen costs no colour change.
-  bool same_pen(const Cell& cell) const { return pen_.known && pen_.fg == cell.fg && pen_.bg == cell.bg; }
+  bool same_pen(const Cell& cell) const {
+    if (sixteen_colours(depth_)) return pen_.known && pen_.fg_ansi == ansi_of(cell.fg_ansi, cell.fg) &&
+                                        pen_.bg_ansi == ansi_of(cell.bg_ansi, cell.bg);
+    return pen_.known && pen_.fg == cell.fg && pen_.bg == cell.bg;
+  }
   int row() const { return row_; }
   int column() const { return column_; }
 
  private:
+  // The ANSI colour a cell gives, else the nearest of the VGA's.
+  static int ansi_of(int8_t ansi, Rgb colour) {
+    if (ansi >= 0) return ansi;
+    Rgb vga[16];
+    for (int i = 0; i < 16; ++i) vga[i] = vga_ansi_colour(i);
+    return nearest_colour(colour, vga, 16);
+  }
+
+  // With 16 colours, the cell's ANSI colours: only the one that changed,
+  // except on the console, which takes both.
+  void put_sixteen(const Cell& cell) {
+    const int fg = ansi_of(cell.fg_ansi, cell.fg), bg = ansi_of(cell.bg_ansi, cell.bg);
+    const bool fg_changed = !pen_.known || pen_.fg_ansi != fg, bg_changed = !pen_.known || pen_.bg_ansi != bg;
+    if (depth_ == ColourDepth::kConsole16 ? fg_changed || bg_changed : fg_changed && bg_changed)
+      append_ansi_colours(out_, fg, bg, depth_);
+    else if (fg_changed || bg_changed)
+      append_ansi_colours(out_, fg_changed ? fg : -1, bg_changed ? bg : -1, depth_);
+    pen_ = {true, cell.fg, cell.bg, fg, bg};
+    emu::append_utf8(out_, cell.glyph);
+    ++column_;
+    if (column_ >= width_) row_ = -1;
+  }
+
   std::string& out_;
   ColourDepth depth_;
   int width_, top_, left_;

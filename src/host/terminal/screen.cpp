@@ -27,7 +27,8 @@ namespace {
 Cell screen_cell(const MonitorSource& source, const front::AttributeColours& colours, int shift, int row,
                  int column, bool blink_visible) {
   const front::MonitorCell m = front::monitor_cell(source, colours, row + shift, column, blink_visible);
-  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg};
+  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg, int8_t(ansi_index(m.fg_colour)),
+          int8_t(ansi_index(m.bg_colour))};
 }
 
 void place_cursor(const MonitorSource& source, const Placement& at, Frame& frame) {
@@ -51,7 +52,8 @@ uint32_t first_shown_cell(const MonitorSource& source) {
 
 }  // namespace
 
-Frame build_frame(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible) {
+Frame build_frame(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
+                  const ChartLook& look) {
   // Bounded whatever the size: a frame centred in the terminal, in which the
   // screen is centred.
   Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
@@ -62,11 +64,13 @@ Frame build_frame(const MonitorSource& source, int terminal_columns, int termina
     frame.cursor.visible = false;
     return frame;
   }
-  const Rgb border = front::border_colour(source);
-  for (Cell& cell : frame.cells) cell = {U' ', border, border};
+  const ScreenColours shown(source, look);
+  const front::AttributeColours& colours = shown.attribute;
+  const Rgb border = shown.border;
+  const int8_t border_ansi = int8_t(shown.border_ansi);
+  for (Cell& cell : frame.cells) cell = {U' ', border, border, border_ansi, border_ansi};
   if (frame.outside) frame.outside = border;
 
-  const front::AttributeColours colours(source);
   const int shift = front::whole_row_shift(source);
   const Placement at = place_screen(source.rows, frame.width, frame.height);
   for (int row = 0; row < source.rows && at.top + row < frame.height; ++row)
@@ -133,11 +137,12 @@ bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::v
 }
 
 void update_frame(const MonitorSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,
-                  std::vector<bool>* rows) {
+                  std::vector<bool>* rows, const ChartLook& look) {
   rows->assign(size_t(frame.height), false);
   const Placement at = place_screen(source.rows, frame.width, frame.height);
   if (!front::blanked(source)) {
-    const front::AttributeColours colours(source);
+    const ScreenColours shown(source, look);
+    const front::AttributeColours& colours = shown.attribute;
     const int shift = front::whole_row_shift(source);
     for (int cell : cells) {
       const int row = cell / kScreenColumns, column = cell % kScreenColumns;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/pc/monitor.h"
+#include "host/terminal/chart_colours.h"
 #include "host/terminal/frame.h"
 
 namespace pigmento::terminal {
@@ -24,8 +25,10 @@ Placement place_screen(int rows, int terminal_columns, int terminal_rows);
 
 
 // The frame for a terminal of the given size. `blink_visible`: the phase of
-// the adapter's blink (characters with bit 7 show in the visible phase).
-Frame build_frame(const front::MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible);
+// the adapter's blink (characters with bit 7 show in the visible phase);
+// `look`: the colours as this terminal shows them (chart_colours.h).
+Frame build_frame(const front::MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
+                  const ChartLook& look = {});
 
 // The terminal's cursor for the monitor's: a block when it starts in the
 // upper half of the cell, else an underline.
@@ -62,6 +65,6 @@ bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::v
 // `cells` of the screen changed, and sets its cursor: the same frame as
 // build_frame gives. The terminal rows it rewrote are set in `rows`.
 void update_frame(const front::MonitorSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,
-                  std::vector<bool>* rows);
+                  std::vector<bool>* rows, const ChartLook& look = {});
 
 }  // namespace pigmento::terminal

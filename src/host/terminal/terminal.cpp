@@ -29,6 +29,7 @@
 #include "host/terminal/options.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminfo.h"
 #include "host/terminal/tty.h"
 #include "host/terminal/view.h"
 #include "pc/emu/machine.h"
@@ -94,11 +95,18 @@ bool dumb_terminal() {
   return *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
+// As COLORTERM and the terminal's terminfo entry say: true colour where
+// either says so, 256 colours where the entry has them, else 16 (the
+// Linux console's own way). A terminal without an entry is taken to have 256.
 ColourDepth colour_depth() {
   const char* ct = std::getenv("COLORTERM");
   if (ct != nullptr && (std::strstr(ct, "truecolor") != nullptr || std::strstr(ct, "24bit") != nullptr))
     return ColourDepth::kTrueColour;
-  return ColourDepth::k256;
+  const std::optional<TerminfoColours> entry = terminfo_colours(term_name());
+  if (!entry) return ColourDepth::k256;
+  if (entry->true_colour) return ColourDepth::kTrueColour;
+  if (entry->colours >= 256) return ColourDepth::k256;
+  return palette_protocol_for(term_name()) == PaletteProtocol::kLinux ? ColourDepth::kConsole16 : ColourDepth::k16;
 }
 
 uint32_t time_of_day_hundredths() {
@@ -188,6 +196,7 @@ struct Setting {
   bool stdout_tty = false, stdin_tty = false, stderr_tty = false;
   bool dumb = false;  // a terminal with no cursor addressing (no ANSI driver)
   bool grow = false;  // --grow: ask the terminal for 80 x 50 for the chart
+  bool vga_colours = false;  // --vga-colours
 };
 
 // What the emulated PC held before the run, for telling what the run changed.
@@ -290,6 +299,10 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
     CommandLineHost host(ansi);  // without an ANSI driver the emulated screen shows the output
     return {front::run_program(machine, host), host.output()};
   }
+  // The chart draws each colour as the terminal shows it after the run:
+  // asked before the terminal is taken, which ends the answers' wait.
+  const ChartLook look = look_for_the_chart(STDOUT_FILENO, palette_protocol_for(term_name()), setting.vga_colours,
+                                            own_defaults_said(term_name(), std::getenv("COLORFGBG")));
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   InputDecoder decoder(term_name());
   session.take();
@@ -299,7 +312,12 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
       setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
   // The Linux console has no window title (and would show the sequence).
   const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
-  TerminalHost host(machine, session, decoder, colour_depth(), has_title);
+  const ColourDepth depth = colour_depth();
+  // A terminal of 16 colours (the Linux console) shows the chart in a
+  // palette of its own, put back however the run ends.
+  if (sixteen_colours(depth) && look.palette != PaletteProtocol::kNone)
+    session.give_back_also(palette_as_kept(STDOUT_FILENO, look.palette, look.theme));
+  TerminalHost host(machine, session, decoder, depth, has_title, look);
   Ran ran{front::run_program(machine, host), host.output()};
   if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
   session.give_back();
@@ -411,6 +429,7 @@ int run_terminal(int argc, char** argv) {
   setting.stderr_tty = isatty(STDERR_FILENO) == 1;
   setting.dumb = dumb_terminal();
   setting.grow = options.grow;
+  setting.vga_colours = options.vga_colours;
   if (setting.interactive)
     if (const std::optional<int> status = refuse_the_chart_here(setting)) return *status;
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/terminal/chart_colours.h"
 #include "host/terminal/colour_handoff.h"
 
 namespace pigmento::terminal {
@@ -20,5 +21,16 @@ struct HandedOver {
 
 // Carries `request` out on the terminal on `fd` and keeps its record.
 HandedOver hand_over_colours(int fd, const HandoffRequest& request);
+
+// The colours the chart is to draw in on the terminal on `fd`, asked as it
+// opens: its own colours as its record keeps them and as it answers (the
+// Linux console's from its colour map), the VGA's own where --vga-colours
+// is asked (`vga`) or kept. A terminal found to answer nothing is kept so.
+ChartLook look_for_the_chart(int fd, PaletteProtocol protocol, bool vga, const OwnDefaults& said);
+
+// The bytes that give the terminal on `fd` the palette it showed before
+// the chart set its own: the colours its record says Pigmento set, its own
+// (`theme`, else reset) for the rest; the Linux console's own by ESC ] R.
+std::string palette_as_kept(int fd, PaletteProtocol protocol, const TerminalTheme& theme);
 
 }  // namespace pigmento::terminal

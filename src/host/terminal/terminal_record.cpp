@@ -124,6 +124,7 @@ LoadedRecord load_terminal_record(const std::string& path, const std::string& id
   record.background = entry_from(j.value("background", json()));
   record.vga = j.value("vga_colours", json()) == json(true);
   record.silent = j.value("answers_nothing", json()) == json(true);
+  record.unknown_pair_said = j.value("unknown_pair_said", json()) == json(true);
   if (const json pair = j.value("pair", json()); pair.is_array() && pair.size() == 2 && pair[0].is_number_unsigned() &&
                                                  pair[1].is_number_unsigned() && pair[0] < 16 && pair[1] < 16) {
     record.pair_foreground = pair[0].get<int>();
@@ -143,6 +144,7 @@ bool save_terminal_record(const std::string& path, const TerminalRecord& record,
   if (record.background.set) j["background"] = entry_json(record.background);
   if (record.vga) j["vga_colours"] = true;
   if (record.silent) j["answers_nothing"] = true;
+  if (record.unknown_pair_said) j["unknown_pair_said"] = true;
   if (record.pair_foreground >= 0) j["pair"] = json::array({record.pair_foreground, record.pair_background});
 
   std::error_code ec;

@@ -34,7 +34,7 @@ volatile sig_atomic_t g_resized = 0;
 int g_crash_fd = -1;
 int g_crash_in_fd = -1;
 termios g_crash_termios;
-char g_crash_bytes[160];
+char g_crash_bytes[512];  // the Linux console's palette back too
 volatile sig_atomic_t g_crash_length = 0;
 
 // Signals from outside whose default action ends the process: the run ends
@@ -65,9 +65,13 @@ void for_each_stop_signal(F f) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
+// What every give-back writes first (TerminalSession::give_back_also).
+std::string g_back_first;
+
 // What the crash handler writes: the give-back sequence of now.
-void arm_crash_bytes(const std::string& bytes) {
+void arm_crash_bytes(const std::string& sequence) {
   g_crash_length = 0;
+  const std::string bytes = g_back_first + sequence;
   const size_t n = std::min(bytes.size(), sizeof g_crash_bytes);
   std::memcpy(g_crash_bytes, bytes.data(), n);
   g_crash_length = sig_atomic_t(n);
@@ -282,7 +286,7 @@ void TerminalSession::give_back() {
   if (!taken_) return;
   {
     const HoldTtou hold;
-    write_all(give_back_sequence(meta_escape_found_, title_pushed_));
+    write_all(g_back_first + give_back_sequence(meta_escape_found_, title_pushed_));
     // In the background the modes are the foreground job's (the shell set
     // its own when this run stopped): only the screen is given back.
     if (have_saved_ && !in_background(in_fd_)) set_modes(in_fd_, saved_);
@@ -291,6 +295,11 @@ void TerminalSession::give_back() {
   remove_handlers();
   taken_ = false;
   title_pushed_ = false;
+}
+
+void TerminalSession::give_back_also(std::string bytes) {
+  g_back_first = std::move(bytes);
+  if (taken_) arm_crash_bytes(give_back_sequence(meta_escape_found_, title_pushed_));
 }
 
 void TerminalSession::suspend_process() {

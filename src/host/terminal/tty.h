@@ -47,6 +47,10 @@ class TerminalSession {
   // Everything back as found. Safe to call twice.
   void give_back();
   bool taken() const { return taken_; }
+  // Bytes that every give-back from now on writes first, the crash
+  // handler's too (at most a few hundred): what the run set in the
+  // terminal beside its modes, put back.
+  void give_back_also(std::string bytes);
 
   // Stops the process as asked (SIGTSTP, SIGTTIN, SIGTTOU), the terminal
   // given back meanwhile; taken again once the shell continues it in the

@@ -15,6 +15,11 @@ namespace {
 constexpr Rgb kPurple{0x55, 0x00, 0xaa};  // DAC entry 33 of the colour text mode
 constexpr Rgb kTheme{0x12, 0x34, 0x56};   // what the user's theme shows
 constexpr Rgb kOther{0x99, 0x88, 0x77};
+// The VGA's colours at the BIOS's palette, by ANSI index.
+constexpr Rgb kVga[16] = {{0, 0, 0},          {0xaa, 0, 0},       {0, 0xaa, 0},       {0xaa, 0x55, 0},
+                          {0, 0, 0xaa},       {0xaa, 0, 0xaa},    {0, 0xaa, 0xaa},    {0xaa, 0xaa, 0xaa},
+                          {0x55, 0x55, 0x55}, {0xff, 0x55, 0x55}, {0x55, 0xff, 0x55}, {0xff, 0xff, 0x55},
+                          {0x55, 0x55, 0xff}, {0xff, 0x55, 0xff}, {0x55, 0xff, 0xff}, {0xff, 0xff, 0xff}};
 
 std::vector<uint8_t> graded_dac() {
   std::vector<uint8_t> dac(768);
@@ -173,9 +178,9 @@ const XtermCase kXtermCases[] = {
      .asked = {4, 11}, .ask_defaults = true,
      .bytes = "\x1b]10;rgb:99/88/77\x1b\\\x1b]11;rgb:55/00/aa\x1b\\",
      .record_after = {{4, kPurple, kTheme}}, .defaults_recorded = true},
-    {.what = "a pair where the terminal does not say its colours: an xterm's",
+    {.what = "a pair where the terminal does not say its colours: the VGA's, as the chart drew them",
      .pair_fg = 11, .pair_bg = 4, .defaults = true, .asked = {4, 11}, .ask_defaults = true,
-     .bytes = "\x1b]10;rgb:ff/ff/00\x1b\\\x1b]11;rgb:00/00/ee\x1b\\", .defaults_recorded = true},
+     .bytes = "\x1b]10;rgb:ff/ff/55\x1b\\\x1b]11;rgb:00/00/aa\x1b\\", .defaults_recorded = true},
     {.what = "a terminal that does not say its default colours (rxvt-unicode): set all the same",
      .pair_fg = 11, .pair_bg = 4, .defaults = true, .answers = {{11, kOther}, {4, kTheme}},
      .asked = {4, 11}, .ask_defaults = true,
@@ -224,6 +229,7 @@ TEST(ColourHandoff, OnAnXtermLikeTerminal) {
   for (const XtermCase& c : kXtermCases) {
     SCOPED_TRACE(c.what);
     HandoffRequest request;
+    std::copy(std::begin(kVga), std::end(kVga), request.colours.vga);
     for (auto& [i, rgb] : c.set) request.colours.colour[i] = rgb;
     for (int i : c.changed) request.changed[i] = true;
     if (c.pair_fg >= 0) request.pair = ConsolePair{0x1E, c.pair_fg, c.pair_bg};

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ class ColourTerminal {
   // A terminal that answers nothing at all (a serial line with no terminal
   // at its end, a terminal that drops every question).
   void answer_nothing() { mute_ = true; }
+  // A terminal that answers for its palette but not for its default
+  // colours (rxvt-unicode started with -fg and -bg).
+  void answer_no_default_colours() { no_defaults_ = true; }
   // The device's name: "/dev/pts/7".
   std::string device() const { return ttyname(slave_); }
   const Colours& shown() const { return shown_; }
@@ -68,6 +72,12 @@ class ColourTerminal {
   // is read; its exit status (-1: it did not end normally, as one that
   // hung and was ended after two minutes).
   int run(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    return run(argv, environment, [](const ColourTerminal&) { return std::string(); });
+  }
+  // The same, with `typist` asked after each read what the user types now
+  // (keys as the terminal sends them; empty: nothing).
+  int run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+          const std::function<std::string(const ColourTerminal&)>& typist) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(master_);
@@ -86,12 +96,46 @@ class ColourTerminal {
     bool ended = false;
     while (!ended || pump(0)) {
       if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
-      if (!ended) pump(20);
+      if (!ended && pump(20)) send(typist(*this));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // A cell of the screen, 0-based: its character and colours.
+  struct ScreenCell {
+    char32_t glyph = 0;
+    Rgb fg, bg;
+  };
+  ScreenCell cell(int row, int column) const {
+    VTermScreen* screen = vterm_obtain_screen(vt_);
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row, column}, &c);
+    vterm_screen_convert_color_to_rgb(screen, &c.fg);
+    vterm_screen_convert_color_to_rgb(screen, &c.bg);
+    return {c.chars[0], Rgb{c.fg.rgb.red, c.fg.rgb.green, c.fg.rgb.blue}, Rgb{c.bg.rgb.red, c.bg.rgb.green, c.bg.rgb.blue}};
+  }
+  // The screen's text, rows ended by newlines (ASCII; anything else a dot).
+  std::string text() const {
+    std::string out;
+    for (int row = 0; row < 24; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const char32_t g = cell(row, column).glyph;
+        out.push_back(g == 0 ? ' ' : g < 0x80 ? char(g) : '.');
+      }
+      out.push_back('\n');
+    }
+    return out;
+  }
+
  private:
+  void send(const std::string& out) {
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t w = write(master_, out.data() + done, out.size() - done);
+      if (w > 0) done += size_t(w);
+      else poll(nullptr, 0, 1);
+    }
+  }
+
   // Reads what is there (waiting up to timeout_ms), feeds it to the
   // terminal, sends its answers; whether anything came.
   bool pump(int timeout_ms) {
@@ -106,11 +150,7 @@ class ColourTerminal {
     if (!answers_.empty()) {
       const std::string out = std::move(answers_);
       answers_.clear();
-      for (size_t done = 0; done < out.size();) {
-        const ssize_t w = write(master_, out.data() + done, out.size() - done);
-        if (w > 0) done += size_t(w);
-        else poll(nullptr, 0, 1);
-      }
+      send(out);
     }
     return true;
   }
@@ -167,7 +207,9 @@ class ColourTerminal {
       }
     } else if (code == 10 || code == 11) {
       Rgb& colour = code == 10 ? shown_.foreground : shown_.background;
-      if (rest == "?") answers_ += "\x1b]" + std::to_string(code) + ";" + x11(colour) + "\x1b\\";
+      if (rest == "?") {
+        if (!no_defaults_) answers_ += "\x1b]" + std::to_string(code) + ";" + x11(colour) + "\x1b\\";
+      }
       else if (auto c = parse(rest)) colour = *c;
     } else if (code == 110) {
       shown_.foreground = theme_.foreground;
@@ -177,7 +219,7 @@ class ColourTerminal {
   }
 
   Colours theme_, shown_;
-  bool mute_ = false;
+  bool mute_ = false, no_defaults_ = false;
   int master_ = -1, slave_ = -1;
   VTerm* vt_ = nullptr;
   std::string answers_, output_;

@@ -225,11 +225,11 @@ TEST_F(PigmentoInTerminal, TheChosenPairStaysTheDefaultColoursThroughResetsUntil
                 script({"$P BO", "clear", "tput sgr0", ask + " kept " + defaults, "$P TT", ask + " own " + defaults}));
   ASSERT_TRUE(wait_statuses(6)) << t.capture();
   EXPECT_EQ(statuses(), (std::vector<int>(6, 0)));
-  // tmux does not say the colours it was not given: the pair's are an
-  // xterm's yellow and blue.
+  // tmux does not say the colours it was not given: the pair's are the
+  // VGA's yellow and blue, as the chart draws them.
   const std::string kept = read_file(dir + "/kept");
-  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
-  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/eeee"), std::string::npos) << "... on blue: " << kept;
+  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/5555"), std::string::npos) << "yellow ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/aaaa"), std::string::npos) << "... on blue: " << kept;
   EXPECT_EQ(read_file(dir + "/own").find("rgb:"), std::string::npos)
       << "TT gives the pane's own default colours back: " << read_file(dir + "/own");
 }
@@ -243,7 +243,7 @@ TEST_F(PigmentoInTerminal, APairAcceptedInTheChartBecomesTheDefaultColours) {
   t.keys("Enter");
   ASSERT_TRUE(wait_statuses(2)) << t.capture();
   const std::string kept = read_file(dir + "/kept");
-  EXPECT_NE(kept.find("\x1b]10;rgb:7f7f/7f7f/7f7f"), std::string::npos) << "an xterm's dark grey ...";
+  EXPECT_NE(kept.find("\x1b]10;rgb:5555/5555/5555"), std::string::npos) << "the VGA's dark grey ...";
   EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/0000"), std::string::npos) << "... on black: " << kept;
 }
 
@@ -255,13 +255,14 @@ TEST_F(PigmentoInTerminal, OnOneCommandLineTheLastOfPairAndResetDecidesTheDefaul
                         ask + " c " + defaults}));
   ASSERT_TRUE(wait_statuses(6)) << t.capture();
   EXPECT_EQ(read_file(dir + "/a").find("rgb:"), std::string::npos) << "BO TT: the pane's own";
-  EXPECT_NE(read_file(dir + "/b").find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "TT BO: yellow on blue";
+  EXPECT_NE(read_file(dir + "/b").find("\x1b]10;rgb:ffff/ffff/5555"), std::string::npos) << "TT BO: yellow on blue";
   EXPECT_EQ(read_file(dir + "/c").find("rgb:"), std::string::npos) << "TT BO TT: the pane's own";
   EXPECT_EQ(machine()["attribute"], 7) << "the shell writes in the terminal's own colours: light grey on black";
 }
 
 // An xterm closed, a tmux pane opened on its pts: what Pigmento set in the
-// xterm is not the pane's (tmux does not say the colours not set in it).
+// xterm is not the pane's (tmux does not say the colours not set in it, so
+// they are the VGA's).
 TEST_F(PigmentoInTerminal, AnEarlierTerminalsRecordOnTheSameDeviceIsNotThisOnes) {
   const std::string ask = "bash " + shell_quote(std::string(PIGMENTO_TEST_DATA) + "/ask_colours.sh");
   const std::string earlier =
@@ -274,8 +275,8 @@ TEST_F(PigmentoInTerminal, AnEarlierTerminalsRecordOnTheSameDeviceIsNotThisOnes)
   ASSERT_TRUE(wait_statuses(4)) << t.capture();
   EXPECT_EQ(statuses(), (std::vector<int>(4, 0)));
   const std::string kept = read_file(dir + "/kept");
-  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
-  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/eeee"), std::string::npos) << "... on blue: " << kept;
+  EXPECT_NE(kept.find("\x1b]10;rgb:ffff/ffff/5555"), std::string::npos) << "yellow ...";
+  EXPECT_NE(kept.find("\x1b]11;rgb:0000/0000/aaaa"), std::string::npos) << "... on blue: " << kept;
 }
 
 // The tmux hook of docs/terminal.md: a new pane gets the kept colours.
@@ -296,7 +297,7 @@ TEST_F(PigmentoInTerminal, TheTmuxHookGivesANewPaneTheKeptColours) {
   // tmux 3.3 leaves the index out of its answer.
   EXPECT_TRUE(std::regex_search(pane, std::regex("\x1b\\]4;(4;)?rgb:5555/0000/aaaa")))
       << "register 1's colour: " << pane;
-  EXPECT_NE(pane.find("\x1b]10;rgb:ffff/ffff/0000"), std::string::npos) << "yellow ...";
+  EXPECT_NE(pane.find("\x1b]10;rgb:ffff/ffff/5555"), std::string::npos) << "yellow ...";
   EXPECT_NE(pane.find("\x1b]11;rgb:5555/0000/aaaa"), std::string::npos) << "... on register 1's blue: " << pane;
 }
 

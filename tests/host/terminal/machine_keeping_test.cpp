@@ -249,7 +249,11 @@ TEST_F(MachineKeeping, AStateThatCannotBeKeptStillLetsTheRunWork) {
       EXPECT_EQ(read_file(dir / "G.BAT").rfind("Pigmento R08 P000,", 0), 0u) << "the program's own work is done";
       const std::string says = "pigmento: the machine was not saved: ";
       EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "once: " << r.err;
+      // The test's terminal answers no colour question: the line that says
+      // its own default colours are unknown may come first.
+      const size_t note = r.err.find(" white black\n");
+      const std::string said = note == std::string::npos ? r.err : r.err.substr(note + 13);
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "once: " << r.err;
       EXPECT_NE(r.err.find(read_only ? "Read-only file system" : "No space left on device"), std::string::npos)
           << r.err;
       EXPECT_EQ(read_file(machine_path()), before);

@@ -46,7 +46,13 @@ void expect_shows(const VirtualTerminal& vt, const Frame& frame, ColourDepth dep
       const Cell& want = frame.at(r, c);
       auto got = vt.cell(r, c);
       bool same = got.glyph == want.glyph;
-      if (depth == ColourDepth::kTrueColour) {
+      if (sixteen_colours(depth)) {
+        // The cell's ANSI colours; on the console bright by bold and blink.
+        const bool console = depth == ColourDepth::kConsole16;
+        const int fg = got.fg[0] + (console && got.bold ? 8 : 0), bg = got.bg[0] + (console && got.blink ? 8 : 0);
+        same = same && got.fg_indexed && got.bg_indexed && fg == want.fg_ansi && bg == want.bg_ansi &&
+               (console || (!got.bold && !got.blink));
+      } else if (depth == ColourDepth::kTrueColour) {
         same = same && !got.fg_indexed && !got.bg_indexed && got.fg[0] == want.fg.r && got.fg[1] == want.fg.g &&
                got.fg[2] == want.fg.b && got.bg[0] == want.bg.r && got.bg[1] == want.bg.g && got.bg[2] == want.bg.b;
       } else {
@@ -115,7 +121,8 @@ TEST(Renderer, FullRedrawShowsTheScreenInItsTrueColours) {
 }
 
 TEST(Renderer, UpdatesGiveTheSameScreenAsAFullRedraw) {
-  for (ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256}) {
+  for (ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256, ColourDepth::k16, ColourDepth::kConsole16}) {
+    SCOPED_TRACE(int(depth));
     std::mt19937 rng(7);
     FakeScreen s(rng);
     VirtualTerminal updated(50, 80);

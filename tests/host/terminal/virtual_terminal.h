@@ -15,6 +15,7 @@ struct ShownCell {
   bool fg_indexed = false, bg_indexed = false;
   bool fg_default = false, bg_default = false;  // the terminal's own colours
   bool blink = false;
+  bool bold = false;
   uint8_t fg[3] = {0, 0, 0}, bg[3] = {0, 0, 0};  // RGB, or [0] the index
 };
 
@@ -51,6 +52,7 @@ class VirtualTerminal {
     s.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
     s.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
     s.blink = c.attrs.blink;
+    s.bold = c.attrs.bold;
     return s;
   }
 
