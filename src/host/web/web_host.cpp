@@ -16,9 +16,14 @@ void stop_if_asked(const PageInput& input) {
 
 uint64_t BrowserClock::now_us() { return page_now_us(); }
 
+// The page's events run only while the program sleeps, and each wakes it:
+// input that came is seen as the sleep ends. A key still queued is no
+// reason not to sleep (the program may be in a wait of its own, which the
+// pacer then finishes): coming back at once for it would spin until the
+// wait was over, with the page's input held up meanwhile.
 void BrowserClock::wait_us(uint64_t us) {
   stop_if_asked(input_);
-  if (us == 0 || input_.queue.key_waiting()) return;
+  if (us == 0) return;
   page_sleep(double(us) / 1000.0);
   stop_if_asked(input_);
 }
