@@ -34,8 +34,14 @@ WebHost::WebHost(Mode mode, Clock clock, PageInput& input, MonitorRaster& raster
 void WebHost::check_stop() const { stop_if_asked(input_); }
 
 void WebHost::present(const emu::Machine& machine) {
+  speaker_.update(machine);
   const DirtyRect r = raster_.update(machine);
   if (!r.empty()) page_present(raster_.pixels(), kPictureWidth, kPictureHeight, r.x, r.y, r.width, r.height);
+}
+
+void WebHost::finish(const emu::Machine& machine) {
+  present(machine);
+  speaker_.finish(machine);
 }
 
 bool WebHost::offer_key(emu::Machine& machine) {
@@ -90,6 +96,7 @@ void WebHost::pointer_read(emu::Machine& machine) {
 void WebHost::time_advanced(emu::Machine& machine) {
   if (pacer_.catching_up()) return;
   check_stop();
+  speaker_.update(machine);
   if (clock_ == Clock::Stepped) return;  // time jumps as the program waits
   pacer_.time_advanced(machine, [&] { present(machine); });
 }

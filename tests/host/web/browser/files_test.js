@@ -62,8 +62,11 @@ test('Alt-S and a name: the file is listed, downloads as the headless host write
   assert.strictEqual(got.name, 'SET.BAT');
   assert.strictEqual(got.bytes.toString('latin1'), want.toString('latin1'));
 
-  // The next visit finds the file on drive C:, the same bytes.
+  // The next visit finds the file on drive C:, the same bytes. The chart's
+  // border was changed and not accepted: the page asks first, and is left.
+  const asked = new Promise((resolve) => page.once('dialog', (d) => { resolve(d.type()); d.accept(); }));
   await page.reload();
+  assert.strictEqual(await asked, 'beforeunload');
   await page.waitForSelector('#files a', {timeout: 30000});
   assert.deepStrictEqual(await page.$$eval('#files a', (links) => links.map((a) => a.textContent)), ['C:\\SET.BAT']);
   got = await files.download('#files a');
