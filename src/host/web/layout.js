@@ -36,16 +36,23 @@
     var full = document.fullscreenElement === stage;
     var pad = full ? 0 : 2 * parseFloat(getComputedStyle(view.parentElement).paddingLeft);
     var room = (full ? innerWidth : document.documentElement.clientWidth) - pad;
-    // The list of keys beside the canvas where the canvas keeps at least
-    // one CSS pixel a PC pixel next to it; below the controls otherwise.
-    var beside = !full && room >= canvas.width + LIST_WIDTH + GAP;
+    // The list of keys stands beside the canvas where that costs the
+    // canvas nothing (the window's height bounds it anyway), below the
+    // controls otherwise.
+    // The height left for the canvas with the stage `width` wide (the key
+    // row wraps to the width).
+    var heightAt = function(width) {
+      stage.style.width = Math.max(0, Math.floor(width)) + 'px';
+      var rowGap = parseFloat(getComputedStyle(stage).rowGap) || 0;
+      return innerHeight - pad - outerHeight(keyRow) - outerHeight(stageBar) -
+             rowGap * ((shown(keyRow) ? 1 : 0) + (shown(stageBar) ? 1 : 0));
+    };
+    var fitAt = function(width) { return Math.min(width / canvas.width, heightAt(width) / canvas.height); };
+    var besideWidth = room - LIST_WIDTH - GAP;
+    var beside = !full && besideWidth > 0 && fitAt(besideWidth) >= fitAt(room);
     view.classList.toggle('beside', beside);
-    var width = room - (beside ? LIST_WIDTH + GAP : 0);
-    stage.style.width = Math.max(0, Math.floor(width)) + 'px';
-    var rowGap = parseFloat(getComputedStyle(stage).rowGap) || 0;
-    var height = innerHeight - (full ? 0 : pad) - outerHeight(keyRow) - outerHeight(stageBar) -
-                 rowGap * ((shown(keyRow) ? 1 : 0) + (shown(stageBar) ? 1 : 0));
-    width = Math.max(0, width);
+    var width = Math.max(0, beside ? besideWidth : room);
+    var height = heightAt(width);
     var ratio = devicePixelRatio || 1;
     var exact = Math.max(0.05, Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
     var whole = Math.floor(exact);
