@@ -112,7 +112,10 @@
     return taken;
   };
   canvas.addEventListener('keydown', function(e) {
-    if (P.key(e.key, e.code, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0))) e.preventDefault();
+    var taken = P.key(e.key, e.code, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0));
+    // Alt with a key is the PC's, also where its keyboard gives nothing
+    // for it (Alt+Left): not the browser's Back or Forward.
+    if (taken || (e.altKey && !e.ctrlKey)) e.preventDefault();
   });
   // The page's own meaning of the keys the PC takes stays off while the
   // canvas has the focus (Alt opens no menu, Tab stays, F5 reloads not).
@@ -150,6 +153,7 @@
     // Each request ends with one summary, a run it stopped included.
     P.pending++;
     P.running = true;
+    P.lastRequestCommandLine = commandLine;
     statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
     var machine = P.keptMachine();
     runMachine = machine;
@@ -264,7 +268,15 @@
   });
   document.getElementById('command-line').addEventListener('submit', function(e) {
     e.preventDefault();
-    P.runCommand(document.getElementById('command').value);
+    var parameters = document.getElementById('command').value;
+    // An empty line is the chart (PIGMENTO alone): the one running takes
+    // the keyboard, or it starts.
+    if (parameters.trim() === '') {
+      if (P.running && !P.lastRequestCommandLine) canvas.focus();
+      else P.runChart();
+      return;
+    }
+    P.runCommand(parameters);
   });
 
   P.ready = function() {
