@@ -97,9 +97,11 @@ async function openPage(browser, url, {stepped = false, machine = null, storage 
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
-  page.close = async () => {
-    await closePage();
-    await context.close();
+  // Closing as a user would (runBeforeUnload) may be refused by the page:
+  // the context stays until a plain close.
+  page.close = async (options) => {
+    await closePage(options);
+    if (!(options && options.runBeforeUnload)) await context.close();
   };
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
