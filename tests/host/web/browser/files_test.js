@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {siteForTests, openPage, pressKey, toChart, waitForState, waitForChart, runEnd, canvasPixels, state} =
+const {siteForTests, chromiumOnly, openPage, pressKey, toChart, waitForState, waitForChart, runEnd, canvasPixels, state} =
     require('./browser.js');
 const {runHeadless, runCommandLine} = require('./headless.js');
 
@@ -46,7 +46,8 @@ async function downloads(page) {
   return {download, close};
 }
 
-test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept', async () => {
+test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept',
+     chromiumOnly('the download is read through Chromium\'s DevTools protocol'), async () => {
   const keys = ['PgUp', 'Right', 'Alt-S', 'Enter', 'S', 'E', 'T', 'Enter'];
   const headless = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' + keys.map((k) => `key ${k}\nwait 50\n`).join('') + 'wait 300\n'});
   const want = fs.readFileSync(path.join(headless.disk, 'SET.BAT'));

@@ -5,7 +5,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {siteForTests, openPage, toChart, waitForState, waitForChart, selectedCell, cellPoint, state} =
+const {siteForTests, chromiumOnly, openPage, toChart, waitForState, waitForChart, selectedCell, cellPoint, state} =
     require('./browser.js');
 const {runHeadless} = require('./headless.js');
 
@@ -13,6 +13,7 @@ const AFTER_INTRO = 'wait 6000\nkey Home\nwait 200\n';
 const PHONE = {width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
 const site = siteForTests();
+const TOUCH = chromiumOnly('puppeteer emulates no touch screen over WebDriver BiDi');
 
 // The canvas's box, the window's, and the layout's choice of scale.
 async function fitted(page) {
@@ -58,7 +59,7 @@ test('the whole canvas fits every window at the largest size, crisp', async () =
   }
 });
 
-test('on a phone: taps click cells, a long press clicks the right button, as in the headless host', async () => {
+test('on a phone: taps click cells, a long press clicks the right button, as in the headless host', TOUCH, async () => {
   const page = await openPage(site.browser, site.url, {viewport: PHONE});
   await toChart(page);
   assert.strictEqual(await page.$eval('#key-row', (row) => row.hidden), false, 'the key row shows on a touch screen');
@@ -89,7 +90,7 @@ test('on a phone: taps click cells, a long press clicks the right button, as in 
   await page.close();
 });
 
-test('the on-screen keys reach the chart: named keys, sticky Alt and Ctrl, typed letters', async () => {
+test('the on-screen keys reach the chart: named keys, sticky Alt and Ctrl, typed letters', TOUCH, async () => {
   // [button labels to tap (a string: typed through the system keyboard's box)], as headless keys.
   const kCases = [
     {taps: ['→', '→', '↓', 'PgUp'], keys: ['Right', 'Right', 'Down', 'PgUp']},
