@@ -143,3 +143,22 @@ test('the Keys button shows and hides the key row on a desktop, and the canvas m
   assert.deepStrictEqual(page.problems, []);
   await page.close();
 });
+
+test('Full screen puts the canvas and its key row on the whole screen, larger', async () => {
+  const page = await openPage(site.browser, site.url, {viewport: {width: 1000, height: 700}});
+  await waitForState(page, () => Module.pigmento.firstDrawMs !== null, 'the first picture');
+  await page.click('#keys-toggle');
+  const before = await fitted(page);
+  await page.click('#fullscreen');
+  await waitForState(page, () => document.fullscreenElement === document.getElementById('stage') &&
+                                 Module.pigmento.layout.fullScreen, 'full screen');
+  const full = await fitted(page);
+  assert.ok(full.left >= 0 && full.top >= 0 && full.right <= full.innerWidth && full.bottom <= full.innerHeight, JSON.stringify(full));
+  assert.ok(full.width >= before.width, `${JSON.stringify(before)} ${JSON.stringify(full)}`);
+  const row = await page.$eval('#key-row', (r) => { const b = r.getBoundingClientRect(); return {top: b.top, bottom: b.bottom}; });
+  assert.ok(row.top >= full.bottom && row.bottom <= full.innerHeight, `the key row under the canvas: ${JSON.stringify(row)}`);
+  await page.click('#fullscreen');
+  await waitForState(page, () => document.fullscreenElement === null && !Module.pigmento.layout.fullScreen, 'the page again');
+  assert.deepStrictEqual(page.problems, []);
+  await page.close();
+});
