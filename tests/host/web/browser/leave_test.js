@@ -9,13 +9,12 @@ const {siteForTests, openPage, toChart, pressKey, waitForState, waitForChart, ru
 
 const site = siteForTests();
 
-// The dialogs the page gives, answered with `accept`.
-function dialogs(page, accept) {
+// The dialogs the page gives, each accepted.
+function dialogs(page) {
   const seen = [];
   page.on('dialog', async (d) => {
     seen.push(d.type());
-    if (accept) await d.accept();
-    else await d.dismiss();
+    await d.accept();
   });
   return seen;
 }
@@ -34,10 +33,12 @@ test('a changed, unaccepted chart asks before the page closes; one kept or uncha
   let page = await openPage(site.browser, site.url);
   await toChart(page);
   await keys(page, ['PgUp']);
-  let seen = dialogs(page, false);
+  const asked = new Promise((resolve) => page.once('dialog', async (d) => {
+    await d.dismiss();
+    resolve(d.type());
+  }));
   await page.close({runBeforeUnload: true});
-  await waitForState(page, () => true, 'the page to answer');
-  assert.deepStrictEqual(seen, ['beforeunload']);
+  assert.strictEqual(await asked, 'beforeunload');
   assert.strictEqual((await state(page)).running, true, 'the chart stays');
   await page.close();
 
@@ -51,7 +52,7 @@ test('a changed, unaccepted chart asks before the page closes; one kept or uncha
       await pressKey(page, 'Enter');
       await runEnd(page, 'the chart accepted');
     }
-    seen = dialogs(page, true);
+    const seen = dialogs(page);
     await page.reload();
     await waitForState(page, () => Module.pigmento.state().running, 'the chart after the reload');
     assert.deepStrictEqual(seen, [], names.join(' '));
