@@ -62,6 +62,13 @@
     canvas.style.width = Math.floor(canvas.width * device) / ratio + 'px';
     canvas.style.height = Math.floor(canvas.height * device) / ratio + 'px';
     canvas.style.imageRendering = device >= 1 ? 'pixelated' : 'auto';
+    // Centred, the canvas may start between two device pixels: moved onto
+    // the grid (up and left: never out of the window), every PC pixel of a
+    // whole step covers whole device pixels.
+    canvas.style.transform = '';
+    var at = canvas.getBoundingClientRect();
+    var dx = (Math.floor(at.left * ratio) - at.left * ratio) / ratio, dy = (Math.floor(at.top * ratio) - at.top * ratio) / ratio;
+    if (dx !== 0 || dy !== 0) canvas.style.transform = 'translate(' + dx + 'px, ' + dy + 'px)';
     P.layout = {devicePixels: device, wholeSteps: steps, fullScreen: full};
   }
   P.fit = fit;

@@ -53,6 +53,8 @@ test('the whole canvas fits every window at the largest size, crisp', async () =
     assert.ok(device >= w.atLeast, `large enough, ${where}`);
     assert.ok(Math.abs(f.height / f.width - f.picture[1] / f.picture[0]) < 0.01, `square PC pixels, ${where}`);
     if (w.whole) assert.ok(f.layout.wholeSteps && Number.isInteger(device), `whole device pixels, ${where}`);
+    const onGrid = (v) => Math.abs(v * f.ratio - Math.round(v * f.ratio)) < 0.01;
+    assert.ok(onGrid(f.left) && onGrid(f.top), `on the device pixels' grid, ${where}`);
     assert.strictEqual(f.rendering, device >= 1 ? 'pixelated' : 'auto', where);
     assert.deepStrictEqual(page.problems, []);
     await page.close();
