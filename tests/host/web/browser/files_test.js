@@ -13,6 +13,8 @@ const {siteForTests, chromiumOnly, openPage, pressKey, toChart, waitForState, wa
 const {runHeadless, runCommandLine} = require('./headless.js');
 
 const site = siteForTests();
+const CLIPBOARD = chromiumOnly('puppeteer cannot grant the clipboard over WebDriver BiDi');
+const DOWNLOADS = chromiumOnly('downloads are read through Chromium\'s DevTools protocol');
 
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('base64');
 
@@ -47,7 +49,7 @@ async function downloads(page) {
 }
 
 test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept',
-     chromiumOnly('the download is read through Chromium\'s DevTools protocol'), async () => {
+     DOWNLOADS, async () => {
   const keys = ['PgUp', 'Right', 'Alt-S', 'Enter', 'S', 'E', 'T', 'Enter'];
   const headless = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' + keys.map((k) => `key ${k}\nwait 50\n`).join('') + 'wait 300\n'});
   const want = fs.readFileSync(path.join(headless.disk, 'SET.BAT'));
@@ -193,7 +195,7 @@ test('a save on a full drive C: keeps the old file and says so', async () => {
 
 // The colours chosen on the chart and accepted: the page shows the line
 // that the chart's own save (Alt-S) writes for them, and copies it.
-test('after an accept the page shows the settings line of the colours, with a copy button', async () => {
+test('after an accept the page shows the settings line of the colours, with a copy button', CLIPBOARD, async () => {
   const choose = ['Right', 'Right', 'Down', 'Alt-B', 'Alt-R', 'Ctrl-E', '9', 'Enter'];
   const headless = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' +
       [...choose, 'Alt-S', 'Enter', 'S', 'E', 'T', 'Enter'].map((k) => `key ${k}\nwait 50\n`).join('') + 'wait 300\n'});
@@ -219,7 +221,7 @@ test('after an accept the page shows the settings line of the colours, with a co
 
 // The list while the chart runs: a download leaves the keyboard with the
 // chart, a deletion can be undone, an upload gets a DOS name.
-test('drive C:\'s list: download, delete and upload, the keyboard staying with the chart', async () => {
+test('drive C:\'s list: download, delete and upload, the keyboard staying with the chart', DOWNLOADS, async () => {
   const page = await openPage(site.browser, site.url, {storage: {'pigmento.drive': JSON.stringify([
     {name: 'SET.BAT', read_only: false, data: latin1('Pigmento R05\r\n')}])}});
   const files = await downloads(page);
@@ -262,7 +264,7 @@ test('drive C:\'s list: download, delete and upload, the keyboard staying with t
   await page.close();
 });
 
-test('a thousand files on drive C:: listed, kept, and one more saved', async () => {
+test('a thousand files on drive C:: listed, kept, and one more saved', DOWNLOADS, async () => {
   const thousand = Array.from({length: 1000}, (_, i) => ({name: `F${i}.TXT`, read_only: false, data: latin1(`file ${i}\r\n`)}));
   const page = await openPage(site.browser, site.url, {storage: {'pigmento.drive': JSON.stringify(thousand)}});
   await page.waitForFunction(() => document.querySelectorAll('#files a').length === 1000, {timeout: 60000});

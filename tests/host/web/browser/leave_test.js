@@ -101,7 +101,7 @@ test('an empty command line gives the running chart the keyboard, or starts it',
 });
 
 test('the loading sign stands until the first picture', async () => {
-  const page = await openPage(site.browser, site.url, {init: () => {
+  const page = await openPage(site.browser, site.url, {before: () => {
     document.addEventListener('DOMContentLoaded', () => { window.loadingAtStart = !document.getElementById('loading').hidden; });
   }});
   await waitForState(page, () => Module.pigmento.firstDrawMs !== null, 'the first picture');
