@@ -5,7 +5,11 @@
 //   (performance.now() when the first picture showing it was put on the
 //   canvas; a fresh browser and profile each time, the median and the
 //   worst of 5);
-// - the chart idling: the page's main thread busy at most 2 % of 10 s
+// - a key press in the chart (puppeteer's press: down and up, each
+//   dispatched and handled by the page) returns within 15 ms, the median
+//   of 20, and the picture it changes is on the canvas soon after (the
+//   program reads keys between its own 66 ms wait passes);
+// - the chart idling: the page's main thread busy at most 1 % of 10 s
 //   (Chromium's TaskDuration metric over the span), with the canvas
 //   updates and the program's wake-ups a second beside it (the side
 //   panel's bands roll every 33 ms, so the chart changes 30 times a
@@ -15,10 +19,10 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const {serve, launch, siteFolder, openPage, pressKey, waitForState} =
+const {serve, launch, siteFolder, openPage, pressKey, waitForState, toChart} =
     require(path.join(__dirname, '../../tests/host/web/browser/browser.js'));
 
-const MAX_BYTES = 1500000, MAX_FIRST_FRAME_MS = 1000, MAX_IDLE_BUSY = 0.02;
+const MAX_BYTES = 1500000, MAX_FIRST_FRAME_MS = 1000, MAX_IDLE_BUSY = 0.01, MAX_KEY_PRESS_MS = 15;
 
 function sizes(site) {
   let raw = 0, gzip = 0;
@@ -49,6 +53,36 @@ async function firstFrame(url) {
   }
   times.sort((a, b) => a - b);
   return {median: times[2], worst: times[4], all: times};
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[sorted.length >> 1];
+}
+
+// 20 presses of Left and Right in the chart, 150 ms apart: how long each
+// press takes to return, and how long until the selection it moves is on
+// the canvas (the page's draw count passes the one at the state change).
+async function keyPresses(url) {
+  const chromium = await launch();
+  const page = await openPage(chromium.browser, url);
+  await toChart(page);
+  await new Promise((r) => setTimeout(r, 1000));
+  const press = [], shown = [];
+  for (let i = 0; i < 20; ++i) {
+    const before = await page.evaluate(() => JSON.stringify(Module.pigmento.state().attributes));
+    await page.evaluate(() => { window.benchKeyAt = performance.now(); });
+    const t0 = process.hrtime.bigint();
+    await page.keyboard.press(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+    press.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    await waitForState(page, (b) => JSON.stringify(Module.pigmento.state().attributes) !== b, 'the key\'s effect', 30000, before);
+    const drawn = await page.evaluate(() => Module.pigmento.draws);
+    await waitForState(page, (n) => Module.pigmento.draws > n, 'the next picture', 30000, drawn);
+    shown.push(await page.evaluate(() => performance.now() - window.benchKeyAt));
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  await chromium.close();
+  return {press: median(press), worst: Math.max(...press), shown: median(shown)};
 }
 
 async function idleBusy(url) {
@@ -82,12 +116,16 @@ async function idleBusy(url) {
   const first = await firstFrame(server.url);
   console.log(`navigation to the first title frame: median ${first.median.toFixed(0)} ms, worst ` +
               `${first.worst.toFixed(0)} ms (budget ${MAX_FIRST_FRAME_MS}); all: ${first.all.map((t) => t.toFixed(0)).join(', ')}`);
+  const keys = await keyPresses(server.url);
+  console.log(`key press in the chart: median ${keys.press.toFixed(1)} ms, worst ${keys.worst.toFixed(1)} ms ` +
+              `(budget ${MAX_KEY_PRESS_MS}); on the canvas after ${keys.shown.toFixed(0)} ms (median)`);
   const idle = await idleBusy(server.url);
   console.log(`chart idling: main thread busy ${(idle.busy * 100).toFixed(2)} % of ${idle.span.toFixed(1)} s ` +
               `(script ${(idle.script * 100).toFixed(2)} %; budget ${MAX_IDLE_BUSY * 100} %); ` +
               `${idle.draws.toFixed(1)} canvas updates and ${idle.sleeps.toFixed(1)} wake-ups a second`);
   server.close();
-  const over = size.raw > MAX_BYTES || first.worst > MAX_FIRST_FRAME_MS || idle.busy > MAX_IDLE_BUSY;
+  const over = size.raw > MAX_BYTES || first.worst > MAX_FIRST_FRAME_MS || idle.busy > MAX_IDLE_BUSY ||
+               keys.press > MAX_KEY_PRESS_MS;
   if (over) console.log('over budget');
   process.exit(over ? 1 : 0);
 })().catch((e) => {

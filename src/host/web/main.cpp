@@ -4,6 +4,8 @@
 // program through the exported functions below, called while it sleeps.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -41,6 +43,25 @@ WebHost* g_host = nullptr;
 emu::Machine* g_machine = nullptr;
 
 using Json = nlohmann::ordered_json;
+
+// The colours the chart edits, as the adapter holds them: a chart whose
+// adapter differs from the one it started with has changes that only
+// accepting it keeps.
+struct Colours {
+  std::array<uint8_t, 16> palette{};
+  uint8_t border = 0;
+  bool blink = false;
+  bool operator==(const Colours&) const = default;
+};
+Colours colours_of(const emu::Machine& machine) {
+  const emu::Machine::AdapterView a = machine.adapter();
+  Colours c;
+  std::copy(a.palette, a.palette + 16, c.palette.begin());
+  c.border = a.border;
+  c.blink = a.blink;
+  return c;
+}
+std::optional<Colours> g_chart_start;  // while a chart runs
 
 // The chart's machine over the one the page keeps now, which another tab
 // may have kept while the chart was open: setting by setting, as in a
@@ -124,13 +145,15 @@ void run(const RunRequest& request) {
                request.stepped ? WebHost::Clock::Stepped : WebHost::Clock::Browser, g_input, g_raster);
   g_host = &host;
   g_machine = &machine;
+  if (!request.command_line) g_chart_start = colours_of(machine);
   const std::vector<uint8_t> cells_before = shown_cells(machine);
   const front::RunOutcome outcome = front::run_program(machine, host);
-  host.present(machine);
+  host.finish(machine);
   Json summary = run_summary({outcome, machine, cells_before, tail.bytes, host.stdout_bytes()});
   if (outcome.program_ended()) keep_what_it_left(request, kept, machine, summary);
   g_host = nullptr;
   g_machine = nullptr;
+  g_chart_start.reset();
   g_input.clear();
   page_run_ended(summary.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
@@ -177,17 +200,29 @@ EMSCRIPTEN_KEEPALIVE int pigmento_scan_line() {
   return int(a.shown_start_address / 80) * a.char_height + a.shown_preset_row_scan;
 }
 
-// The text rows the monitor shows (25 or 50), for placing the pointer.
-EMSCRIPTEN_KEEPALIVE int pigmento_rows() { return g_machine != nullptr ? g_machine->adapter().rows : 50; }
+// The picture's size in pixels (JSON {"width", "height"}): the canvas's.
+EMSCRIPTEN_KEEPALIVE const char* pigmento_geometry() {
+  static std::string text;
+  text = Json{{"width", kPictureWidth}, {"height", kPictureHeight}}.dump();
+  return text.c_str();
+}
 
-// The mouse over text cell (column, row), 0-based; buttons bit 0 left,
-// bit 1 right.
-EMSCRIPTEN_KEEPALIVE void pigmento_pointer(int column, int row, int buttons) {
+// The mouse over the picture's pixel (x, y), fractions allowed; buttons
+// bit 0 left, bit 1 right. The cell under it is the program's to work
+// out: the page knows the picture, not the text on it.
+EMSCRIPTEN_KEEPALIVE void pigmento_pointer_at(double x, double y, int buttons) {
   // A move only moves the last change, which the program reads at its own
   // pace: only a change of the buttons wakes it. Between runs there is no
   // program to read it.
   if (g_machine == nullptr) return;
-  if (g_input.queue.add_pointer(column, row, uint16_t(buttons), g_machine->now_us())) wake_program();
+  const Cell cell = cell_at(x, y, g_machine->adapter().rows);
+  if (g_input.queue.add_pointer(cell.column, cell.row, uint16_t(buttons), g_machine->now_us())) wake_program();
+}
+
+// Whether a chart runs whose colours differ from those it started with
+// (leaving the page now would lose them).
+EMSCRIPTEN_KEEPALIVE int pigmento_chart_changed() {
+  return g_machine != nullptr && g_chart_start && colours_of(*g_machine) != *g_chart_start ? 1 : 0;
 }
 
 // Stepped clock: keys are taken from virtual time `us` on.

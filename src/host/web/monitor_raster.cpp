@@ -1,6 +1,7 @@
 #include "host/web/monitor_raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "front/pc/monitor.h"
@@ -27,6 +28,13 @@ void put_line(uint8_t* out, const front::CellPicture& c, int scan) {
 const front::Glyphs& font_of(const front::MonitorSource& m) { return m.char_height == 8 ? kGlyphs8x8 : kGlyphs8x16; }
 
 }  // namespace
+
+Cell cell_at(double x, double y, int rows) {
+  const double line_height = double(kTextHeight) / std::max(rows, 1);
+  const int column = int(std::floor((x - kBorder) / front::kCellPixels));
+  const int row = int(std::floor((y - kBorder) / line_height));
+  return {std::clamp(column, 0, front::kScreenColumns - 1), std::clamp(row, 0, std::max(rows, 1) - 1)};
+}
 
 MonitorRaster::MonitorRaster() : pixels_(size_t(kPictureWidth) * kPictureHeight * 4, 0) {
   for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0xFF;

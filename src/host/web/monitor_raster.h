@@ -19,6 +19,14 @@ inline constexpr int kTextHeight = 400;  // the canvas's text area: both text ro
 inline constexpr int kPictureWidth = front::kPictureWidth;
 inline constexpr int kPictureHeight = kTextHeight + 2 * front::kOverscanPixels;
 
+// The text cell (column, row), 0-based, under the picture's pixel (x, y)
+// when `rows` rows fill the text area; a point in the border counts for
+// the nearest cell.
+struct Cell {
+  int column = 0, row = 0;
+};
+Cell cell_at(double x, double y, int rows);
+
 struct DirtyRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool empty() const { return width == 0 || height == 0; }

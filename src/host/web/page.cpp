@@ -38,6 +38,9 @@ EM_JS(void, js_machine_refused, (const char* why), { Module.pigmento.machineRefu
 
 EM_JS(void, js_run_ended, (const char* json), { Module.pigmento.runEnded(JSON.parse(UTF8ToString(json))); });
 
+EM_JS(void, js_tone_start, (double hz, double us), { Module.pigmento.toneStart(hz, us); });
+EM_JS(void, js_tone_end, (double us), { Module.pigmento.toneEnd(us); });
+
 EM_JS(void, js_drive_changed, (), { Module.pigmento.driveChanged(); });
 
 // A copy in the program's memory, which the caller frees.
@@ -58,6 +61,8 @@ void page_present(const uint8_t* rgba, int width, int height, int x, int y, int 
 void page_stdout(const uint8_t* data, size_t count) { js_stdout(data, count); }
 void page_machine_refused(const char* why) { js_machine_refused(why); }
 void page_run_ended(const char* json) { js_run_ended(json); }
+void page_tone_start(uint32_t hz, uint64_t us) { js_tone_start(double(hz), double(us)); }
+void page_tone_end(uint64_t us) { js_tone_end(double(us)); }
 void page_drive_changed() { js_drive_changed(); }
 std::string page_kept_machine() {
   char* text = js_kept_machine();

@@ -24,6 +24,10 @@ void page_stdout(const uint8_t* data, size_t count);
 void page_machine_refused(const char* why);
 // A run ended; `json` describes how (main.cpp: run).
 void page_run_ended(const char* json);
+// The speaker: a tone of `hz` starts, or the one playing ends, at the
+// program's time `us` (speaker_feed.h).
+void page_tone_start(uint32_t hz, uint64_t us);
+void page_tone_end(uint64_t us);
 // Drive C:'s files changed (page_drive.h).
 void page_drive_changed();
 // The machine file the page keeps now (empty: none).

@@ -1,12 +1,13 @@
 // The page around the emulated PC (included in pigmento.js ahead of the
-// program, after its parts: notices.js, storage.js, files.js, share.js):
+// program, after its parts: notices.js, storage.js, files.js, share.js,
+// and before those that build on it: layout.js, keys_row.js, touch.js,
+// sound.js, leave.js):
 // the canvas, the keyboard and the mouse, the machine kept in the browser,
 // the command line, drive C:'s files and the settings to take elsewhere.
 // The program calls in through Module.pigmento (page.cpp).
 (function() {
   'use strict';
   var STORE_KEY = 'pigmento.machine', SETTINGS_KEY = 'pigmento.settings';
-  var WIDTH = 672, HEIGHT = 432, BORDER = 16;
   var params = new URLSearchParams(location.search);
   var stepped = params.get('clock') === 'stepped';
 
@@ -20,7 +21,7 @@
     pending: 0,
     running: false,
   };
-  var canvas = document.getElementById('screen');
+  var canvas = P.canvas = document.getElementById('screen');
   // desynchronized: the canvas's updates reach the screen without a frame
   // of the whole page each (the chart changes 30 times a second).
   var context = canvas.getContext('2d', {alpha: false, desynchronized: true});
@@ -30,9 +31,11 @@
   var stdoutBytes = [];
 
   // ---- the picture ------------------------------------------------------
-  var dirty = null, framePointer = 0, frameRequested = false, image = null, imagePointer = 0;
+  var dirty = null, framePointer = 0, frameWidth = 0, frameHeight = 0, frameRequested = false, image = null, imagePointer = 0;
   P.present = function(pointer, width, height, x, y, w, h) {
     framePointer = pointer;
+    frameWidth = width;
+    frameHeight = height;
     if (dirty === null) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
     else {
       dirty.x0 = Math.min(dirty.x0, x); dirty.y0 = Math.min(dirty.y0, y);
@@ -49,28 +52,21 @@
     if (dirty === null) return;
     // A view of the program's picture (made again each time: its memory may
     // have grown since), of which only the changed rectangle is put.
-    if (image === null || image.data.buffer !== HEAPU8.buffer || imagePointer !== framePointer) {
-      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, framePointer, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
+    if (image === null || image.data.buffer !== HEAPU8.buffer || imagePointer !== framePointer || image.width !== frameWidth) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, framePointer, frameWidth * frameHeight * 4), frameWidth, frameHeight);
       imagePointer = framePointer;
     }
     context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
     dirty = null;
-    if (P.firstDrawMs === null) P.firstDrawMs = performance.now();
+    if (P.firstDrawMs === null) {
+      P.firstDrawMs = performance.now();
+      dispatchEvent(new Event('pigmento-first-frame'));
+    }
     // When the first pictures came and where their display started (for
     // the budgets' benchmark: the title page's first frame).
     if (P.drawLog.length < 100) P.drawLog.push({ms: performance.now(), scan_line: call('pigmento_scan_line')});
     P.draws++;
   }
-  // Whole steps only, so that every PC pixel is a square of screen pixels.
-  function fit() {
-    var scale = Math.max(1, Math.floor(Math.min((innerWidth - 24) / WIDTH, (innerHeight - 200) / HEIGHT)));
-    canvas.style.width = WIDTH * scale + 'px';
-    canvas.style.height = HEIGHT * scale + 'px';
-    P.scale = scale;
-  }
-  addEventListener('resize', fit);
-  fit();
-
   // ---- calls into the program --------------------------------------------
   // Straight calls of the exported functions: the program sleeps
   // (Asyncify) while the page runs, and ccall would take these calls for
@@ -95,31 +91,46 @@
   }
 
   // ---- what the program holds ---------------------------------------------
+  // A chart runs with colours it has not kept (leave.js asks first).
+  P.chartChanged = function() { return call('pigmento_chart_changed') === 1; };
   P.state = function() { return started ? JSON.parse(UTF8ToString(call('pigmento_state'))) : {running: false}; };
 
   // ---- the keyboard ---------------------------------------------------------
   // The event goes to the program as the browser reports it (key, code,
   // modifiers); the program's side (host/web/keys.cpp) knows what the PC's
   // keyboard gives for it, and whether it gives anything.
+  // Modifiers held other than on the keyboard (the on-screen key row's
+  // sticky Alt and Ctrl, keys_row.js), for the next key only.
+  P.heldModifiers = function() { return 0; };
+  P.heldModifiersUsed = function() {};
+  // A key (KeyboardEvent.key and .code, modifier bits 1 Shift, 2 Ctrl,
+  // 4 Alt) to the program; whether the PC has a keystroke for it.
+  P.key = function(key, code, modifiers) {
+    var held = P.heldModifiers();
+    var taken = call('pigmento_key_event', key, code, modifiers | held) !== 0;
+    if (taken && held) P.heldModifiersUsed();
+    return taken;
+  };
   canvas.addEventListener('keydown', function(e) {
-    var modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
-    if (call('pigmento_key_event', e.key, e.code, modifiers)) e.preventDefault();
+    var taken = P.key(e.key, e.code, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0));
+    // Alt with a key is the PC's, also where its keyboard gives nothing
+    // for it (Alt+Left): not the browser's Back or Forward.
+    if (taken || (e.altKey && !e.ctrlKey)) e.preventDefault();
   });
   // The page's own meaning of the keys the PC takes stays off while the
   // canvas has the focus (Alt opens no menu, Tab stays, F5 reloads not).
   canvas.addEventListener('keyup', function(e) { if (e.key === 'Alt' || e.key === 'F10') e.preventDefault(); });
 
   // ---- the mouse --------------------------------------------------------------
-  var buttons = 0;
-  function pointerAt(e) {
+  // The pointer at a point of the page (client coordinates) with the
+  // buttons held (bit 0 left, bit 1 right): the program finds the cell.
+  P.pointAt = function(clientX, clientY, held) {
     var rect = canvas.getBoundingClientRect();
-    var x = (e.clientX - rect.left) * WIDTH / rect.width - BORDER;
-    var y = (e.clientY - rect.top) * HEIGHT / rect.height - BORDER;
-    var rows = call('pigmento_rows');
-    var column = Math.min(79, Math.max(0, Math.floor(x / 8)));
-    var row = Math.min(rows - 1, Math.max(0, Math.floor(y / (400 / rows))));
-    call('pigmento_pointer', column, row, buttons);
-  }
+    call('pigmento_pointer_at', (clientX - rect.left) * canvas.width / rect.width,
+         (clientY - rect.top) * canvas.height / rect.height, held);
+  };
+  var buttons = 0;
+  function pointerAt(e) { P.pointAt(e.clientX, e.clientY, buttons); }
   canvas.addEventListener('mousedown', function(e) {
     canvas.focus();
     buttons = e.buttons & 3;
@@ -142,6 +153,7 @@
     // Each request ends with one summary, a run it stopped included.
     P.pending++;
     P.running = true;
+    P.lastRequestCommandLine = commandLine;
     statusLine.textContent = commandLine ? 'PIGMENTO ' + parameters : 'The colour chart: the keyboard and the mouse go to the PC.';
     var machine = P.keptMachine();
     runMachine = machine;
@@ -256,11 +268,23 @@
   });
   document.getElementById('command-line').addEventListener('submit', function(e) {
     e.preventDefault();
-    P.runCommand(document.getElementById('command').value);
+    var parameters = document.getElementById('command').value;
+    // An empty line is the chart (PIGMENTO alone): the one running takes
+    // the keyboard, or it starts.
+    if (parameters.trim() === '') {
+      if (P.running && !P.lastRequestCommandLine) canvas.focus();
+      else P.runChart();
+      return;
+    }
+    P.runCommand(parameters);
   });
 
   P.ready = function() {
     started = true;
+    var geometry = JSON.parse(UTF8ToString(call('pigmento_geometry')));
+    canvas.width = geometry.width;
+    canvas.height = geometry.height;
+    dispatchEvent(new Event('pigmento-geometry'));  // the layout (layout.js) follows it
     PigmentoStorage.tellAsides();
     PigmentoFiles.restore();
     // The line of the kept PC, until a run gives its own.

@@ -16,9 +16,14 @@ void stop_if_asked(const PageInput& input) {
 
 uint64_t BrowserClock::now_us() { return page_now_us(); }
 
+// The page's events run only while the program sleeps, and each wakes it:
+// input that came is seen as the sleep ends. A key still queued is no
+// reason not to sleep (the program may be in a wait of its own, which the
+// pacer then finishes): coming back at once for it would spin until the
+// wait was over, with the page's input held up meanwhile.
 void BrowserClock::wait_us(uint64_t us) {
   stop_if_asked(input_);
-  if (us == 0 || input_.queue.key_waiting()) return;
+  if (us == 0) return;
   page_sleep(double(us) / 1000.0);
   stop_if_asked(input_);
 }
@@ -29,8 +34,14 @@ WebHost::WebHost(Mode mode, Clock clock, PageInput& input, MonitorRaster& raster
 void WebHost::check_stop() const { stop_if_asked(input_); }
 
 void WebHost::present(const emu::Machine& machine) {
+  speaker_.update(machine);
   const DirtyRect r = raster_.update(machine);
   if (!r.empty()) page_present(raster_.pixels(), kPictureWidth, kPictureHeight, r.x, r.y, r.width, r.height);
+}
+
+void WebHost::finish(const emu::Machine& machine) {
+  present(machine);
+  speaker_.finish(machine);
 }
 
 bool WebHost::offer_key(emu::Machine& machine) {
@@ -85,6 +96,7 @@ void WebHost::pointer_read(emu::Machine& machine) {
 void WebHost::time_advanced(emu::Machine& machine) {
   if (pacer_.catching_up()) return;
   check_stop();
+  speaker_.update(machine);
   if (clock_ == Clock::Stepped) return;  // time jumps as the program waits
   pacer_.time_advanced(machine, [&] { present(machine); });
 }

@@ -22,6 +22,7 @@
 #include "front/services/polling.h"
 #include "host/web/monitor_raster.h"
 #include "host/web/page_input.h"
+#include "host/web/speaker_feed.h"
 #include "pc/emu/machine.h"
 
 namespace pigmento::web {
@@ -52,8 +53,11 @@ class WebHost : public emu::MachineHost {
   void vertical_retrace(emu::Machine& machine) override;
   void stdout_written(emu::Machine& machine, const uint8_t* data, size_t count) override;
 
-  // Draws what the monitor shows now, if it changed.
+  // Draws what the monitor shows now, if it changed, and tells the page
+  // of the speaker's tones.
   void present(const emu::Machine& machine);
+  // The run ended: the speaker's last tone ends with it.
+  void finish(const emu::Machine& machine);
 
   // Stepped clock: keys are taken at keyboard checks at or after `us`.
   void open_gate(uint64_t us) { gate_us_ = us; }
@@ -78,6 +82,7 @@ class WebHost : public emu::MachineHost {
   BrowserClock browser_clock_;
   front::Pacer pacer_;
   front::PollingRule polling_;
+  SpeakerFeed speaker_;
 
   uint64_t gate_us_ = 0;
   bool blocked_ = false;

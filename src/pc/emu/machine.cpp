@@ -178,6 +178,9 @@ std::pair<int, int> Machine::cursor() const {
 }
 
 std::vector<Tone> Machine::tones() const { return impl_->board.speaker.tones(impl_->board.now); }
+size_t Machine::tones_finished() const { return impl_->board.speaker.finished_count(); }
+Tone Machine::finished_tone(size_t i) const { return impl_->board.speaker.finished(i); }
+std::optional<Tone> Machine::tone_sounding() const { return impl_->board.speaker.sounding_tone(impl_->board.now); }
 const std::vector<uint8_t>& Machine::stdout_bytes() const { return impl_->board.stdout_bytes; }
 bool Machine::program_ended() const { return impl_->board.exit_status >= 0; }
 int Machine::exit_status() const { return impl_->board.exit_status; }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,13 @@ class Machine {
   const uint8_t* text_memory() const;       // 32 KiB at B800h
   std::pair<int, int> cursor() const;       // BIOS cursor, 1-based column, row
   std::vector<Tone> tones() const;          // finished tones, plus a running one cut at now
+  // The speaker followed as it goes (a host that plays it): the number of
+  // tones finished, the i-th of them, and the one sounding now, if any
+  // (its duration so far; a tone that ends with no time gone is never
+  // among the finished).
+  size_t tones_finished() const;
+  Tone finished_tone(size_t i) const;
+  std::optional<Tone> tone_sounding() const;
   const std::vector<uint8_t>& stdout_bytes() const;
   bool program_ended() const;
   int exit_status() const;                  // -1 while running

@@ -50,6 +50,11 @@ void Speaker::end(uint64_t now) {
   if (now > tone_start_) finished_.push_back(Tone{hz(), tone_start_, now - tone_start_});
 }
 
+std::optional<Tone> Speaker::sounding_tone(uint64_t now) const {
+  if (!sounding()) return std::nullopt;
+  return Tone{hz(), tone_start_, now - tone_start_};
+}
+
 std::vector<Tone> Speaker::tones(uint64_t now) const {
   std::vector<Tone> all = finished_;
   if (sounding() && now > tone_start_) all.push_back(Tone{hz(), tone_start_, now - tone_start_});

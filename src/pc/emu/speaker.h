@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pc/emu/machine.h"
@@ -27,6 +28,11 @@ class Speaker {
   bool sounding() const { return (gate_ & 0x03) == 0x03; }
   uint32_t hz() const { return PitHz / (divisor_ == 0 ? 65536u : divisor_); }
   std::vector<Tone> tones(uint64_t now) const;
+  // For a host that follows the speaker as it goes: the tones finished so
+  // far, one of them, and the one sounding now (its duration so far).
+  size_t finished_count() const { return finished_.size(); }
+  const Tone& finished(size_t i) const { return finished_[i]; }
+  std::optional<Tone> sounding_tone(uint64_t now) const;
 
  private:
   void begin(uint64_t now);

@@ -32,16 +32,23 @@ function serve(folder) {
 }
 
 // Headless Chromium with a fresh profile; `--no-sandbox` only as root, where
-// Chromium's sandbox cannot start.
+// Chromium's sandbox cannot start. With PIGMENTO_FIREFOX set (its path),
+// headless Firefox instead, driven over WebDriver BiDi.
 async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-                `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: process.env.PIGMENTO_CHROMIUM || '/usr/bin/chromium',
-                                          headless: true, args, userDataDir: profile});
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-browser-'));
+  let browser;
+  if (process.env.PIGMENTO_FIREFOX) {
+    browser = await puppeteer.launch({browser: 'firefox', executablePath: process.env.PIGMENTO_FIREFOX, headless: true,
+                                      userDataDir: profile});
+  } else {
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+                  `--user-data-dir=${profile}`];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({executablePath: process.env.PIGMENTO_CHROMIUM || '/usr/bin/chromium',
+                                      headless: true, args, userDataDir: profile});
+  }
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
@@ -80,6 +87,11 @@ async function waitForState(page, predicate, what, timeoutMs = 30000, ...args) {
 
 module.exports = {serve, launch, siteFolder, waitForState};
 
+// The options of a test that Firefox cannot run through puppeteer
+// (`why`): skipped there, with the reason said.
+function chromiumOnly(why) { return process.env.PIGMENTO_FIREFOX ? {skip: `not in Firefox: ${why}`} : {}; }
+module.exports.chromiumOnly = chromiumOnly;
+
 // The page's PC state (Module.pigmento.state()).
 function state(page) {
   return page.evaluate(() => Module.pigmento.state());
@@ -97,9 +109,11 @@ async function openPage(browser, url, {stepped = false, machine = null, storage 
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
-  page.close = async () => {
-    await closePage();
-    await context.close();
+  // Closing as a user would (runBeforeUnload) may be refused by the page:
+  // the context stays until a plain close.
+  page.close = async (options) => {
+    await closePage(options);
+    if (!(options && options.runBeforeUnload)) await context.close();
   };
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));

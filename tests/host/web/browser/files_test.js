@@ -8,11 +8,13 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {siteForTests, openPage, pressKey, toChart, waitForState, waitForChart, runEnd, canvasPixels, state} =
+const {siteForTests, chromiumOnly, openPage, pressKey, toChart, waitForState, waitForChart, runEnd, canvasPixels, state} =
     require('./browser.js');
 const {runHeadless, runCommandLine} = require('./headless.js');
 
 const site = siteForTests();
+const CLIPBOARD = chromiumOnly('puppeteer cannot grant the clipboard over WebDriver BiDi');
+const DOWNLOADS = chromiumOnly('downloads are read through Chromium\'s DevTools protocol');
 
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('base64');
 
@@ -46,7 +48,8 @@ async function downloads(page) {
   return {download, close};
 }
 
-test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept', async () => {
+test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept',
+     DOWNLOADS, async () => {
   const keys = ['PgUp', 'Right', 'Alt-S', 'Enter', 'S', 'E', 'T', 'Enter'];
   const headless = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' + keys.map((k) => `key ${k}\nwait 50\n`).join('') + 'wait 300\n'});
   const want = fs.readFileSync(path.join(headless.disk, 'SET.BAT'));
@@ -62,8 +65,11 @@ test('Alt-S and a name: the file is listed, downloads as the headless host write
   assert.strictEqual(got.name, 'SET.BAT');
   assert.strictEqual(got.bytes.toString('latin1'), want.toString('latin1'));
 
-  // The next visit finds the file on drive C:, the same bytes.
+  // The next visit finds the file on drive C:, the same bytes. The chart's
+  // border was changed and not accepted: the page asks first, and is left.
+  const asked = new Promise((resolve) => page.once('dialog', (d) => { resolve(d.type()); d.accept(); }));
   await page.reload();
+  assert.strictEqual(await asked, 'beforeunload');
   await page.waitForSelector('#files a', {timeout: 30000});
   assert.deepStrictEqual(await page.$$eval('#files a', (links) => links.map((a) => a.textContent)), ['C:\\SET.BAT']);
   got = await files.download('#files a');
@@ -189,7 +195,7 @@ test('a save on a full drive C: keeps the old file and says so', async () => {
 
 // The colours chosen on the chart and accepted: the page shows the line
 // that the chart's own save (Alt-S) writes for them, and copies it.
-test('after an accept the page shows the settings line of the colours, with a copy button', async () => {
+test('after an accept the page shows the settings line of the colours, with a copy button', CLIPBOARD, async () => {
   const choose = ['Right', 'Right', 'Down', 'Alt-B', 'Alt-R', 'Ctrl-E', '9', 'Enter'];
   const headless = runHeadless({script: 'wait 6000\nkey Home\nwait 200\n' +
       [...choose, 'Alt-S', 'Enter', 'S', 'E', 'T', 'Enter'].map((k) => `key ${k}\nwait 50\n`).join('') + 'wait 300\n'});
@@ -215,7 +221,7 @@ test('after an accept the page shows the settings line of the colours, with a co
 
 // The list while the chart runs: a download leaves the keyboard with the
 // chart, a deletion can be undone, an upload gets a DOS name.
-test('drive C:\'s list: download, delete and upload, the keyboard staying with the chart', async () => {
+test('drive C:\'s list: download, delete and upload, the keyboard staying with the chart', DOWNLOADS, async () => {
   const page = await openPage(site.browser, site.url, {storage: {'pigmento.drive': JSON.stringify([
     {name: 'SET.BAT', read_only: false, data: latin1('Pigmento R05\r\n')}])}});
   const files = await downloads(page);
@@ -258,7 +264,7 @@ test('drive C:\'s list: download, delete and upload, the keyboard staying with t
   await page.close();
 });
 
-test('a thousand files on drive C:: listed, kept, and one more saved', async () => {
+test('a thousand files on drive C:: listed, kept, and one more saved', DOWNLOADS, async () => {
   const thousand = Array.from({length: 1000}, (_, i) => ({name: `F${i}.TXT`, read_only: false, data: latin1(`file ${i}\r\n`)}));
   const page = await openPage(site.browser, site.url, {storage: {'pigmento.drive': JSON.stringify(thousand)}});
   await page.waitForFunction(() => document.querySelectorAll('#files a').length === 1000, {timeout: 60000});

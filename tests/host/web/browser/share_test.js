@@ -3,11 +3,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {siteForTests, openPage, toChart, waitForChart, runEnd, state} = require('./browser.js');
+const {siteForTests, chromiumOnly, openPage, toChart, waitForChart, runEnd, state} = require('./browser.js');
 
 const site = siteForTests();
+const CLIPBOARD = chromiumOnly('puppeteer cannot grant the clipboard over WebDriver BiDi');
 
-test('the share link gives the same palette and border in a fresh browser', async () => {
+test('the share link gives the same palette and border in a fresh browser', CLIPBOARD, async () => {
   const page = await openPage(site.browser, site.url);
   await page.browserContext().overridePermissions(site.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   await page.type('#command', 'R5 P0,9,2,3,4,5,20,7,56,57,58,59,60,61,62,63');
