@@ -100,6 +100,7 @@ set(PIGMENTO_FRONT_FILES
   front/pc/command_tail.cpp
   front/pc/keyboard.cpp
   front/pc/monitor.cpp
+  front/pc/monitor_changes.cpp
   front/pc/run.cpp
   front/pc/run_end.cpp
   front/pc/settings_line.cpp
