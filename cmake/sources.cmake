@@ -101,6 +101,7 @@ set(PIGMENTO_FRONT_FILES
   front/pc/keyboard.cpp
   front/pc/monitor.cpp
   front/pc/monitor_changes.cpp
+  front/pc/text_rows.cpp
   front/pc/run.cpp
   front/pc/run_end.cpp
   front/pc/settings_line.cpp

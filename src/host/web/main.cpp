@@ -14,6 +14,7 @@
 #include "front/services/machine_merge.h"
 #include "front/pc/run.h"
 #include "front/pc/settings_line.h"
+#include "front/pc/text_rows.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
 #include "host/web/page_drive.h"
@@ -253,21 +254,9 @@ EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
     s["blink"] = a.blink;
     s["rows"] = a.rows;
     // The rows shown, as the headless report's screen and attributes.
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    Json rows = Json::array(), attributes = Json::array();
-    for (int r = 0; r < a.rows; ++r) {
-      std::string line, hex;
-      for (int c = 0; c < 80; ++c) {
-        const size_t at = (size_t(a.shown_start_address + r * 80 + c) * 2) % 32768;
-        emu::append_utf8(line, emu::cp437_unicode(m.text_memory()[at]));
-        hex.push_back(kHex[m.text_memory()[at + 1] >> 4]);
-        hex.push_back(kHex[m.text_memory()[at + 1] & 15]);
-      }
-      rows.push_back(std::move(line));
-      attributes.push_back(std::move(hex));
-    }
-    s["screen"] = std::move(rows);
-    s["attributes"] = std::move(attributes);
+    front::TextRows rows = front::text_rows(m.text_memory(), a.shown_start_address, a.rows);
+    s["screen"] = std::move(rows.characters);
+    s["attributes"] = std::move(rows.attributes);
   }
   text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
   return text.c_str();
