@@ -105,6 +105,7 @@ set(PIGMENTO_FRONT_FILES
   front/pc/run.cpp
   front/pc/run_end.cpp
   front/pc/settings_line.cpp
+  front/pc/run_world.cpp
   front/services/input_queue.cpp
   front/services/machine_merge.cpp
   front/services/pacer.cpp

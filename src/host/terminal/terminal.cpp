@@ -19,6 +19,7 @@
 #include "front/pc/command_tail.h"
 #include "front/pc/run.h"
 #include "front/pc/run_end.h"
+#include "front/pc/run_world.h"
 #include "pc/emu/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
@@ -270,14 +271,10 @@ std::optional<int> load_kept_machine(const Options& options, const std::string& 
 
 // This run's facts about the world around the PC: the files land where the
 // user is, the clock says the time, the console is this terminal.
-emu::MachineConfig config_for_this_run(emu::MachineConfig config, const Setting& setting) {
-  config.disk = current_directory();
-  config.drive = 'C';
-  config.directory.clear();
-  config.read_only = false;
-  config.time_hundredths = time_of_day_hundredths();
-  config.stdout_mode =
-      setting.stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected;
+emu::MachineConfig config_for_this_run(const emu::MachineConfig& kept, const Setting& setting) {
+  emu::MachineConfig config = front::config_for_run(
+      kept, {current_directory(), time_of_day_hundredths(),
+             setting.stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected});
   config.ansi = !(setting.stdout_tty && setting.dumb);
   // The prompt's line: the program's start-up colours come from the cell
   // above the cursor, which holds the colours the shell writes with.

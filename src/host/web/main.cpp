@@ -13,6 +13,7 @@
 #include "front/pc/command_tail.h"
 #include "front/services/machine_merge.h"
 #include "front/pc/run.h"
+#include "front/pc/run_world.h"
 #include "front/pc/settings_line.h"
 #include "front/pc/text_rows.h"
 #include "host/web/keys.h"
@@ -97,18 +98,15 @@ emu::MachineConfig kept_machine(const std::string& text) {
   }
 }
 
-// This run's facts about the world around the PC: its drive is the page's
-// (page_drive.h, whatever `disk` says), the clock says the browser's time
-// of day (a stepped run keeps the machine file's, as the headless host
-// does).
-emu::MachineConfig config_for_this_run(emu::MachineConfig config, const RunRequest& request) {
-  config.drive = 'C';
-  config.empty_drives.clear();
-  config.directory.clear();
-  config.read_only = false;
-  if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
-  config.stdout_mode = emu::MachineConfig::Stdout::Console;
-  return config;
+// This run's facts about the world around the PC: every drive is the
+// page's (page_drive.h, whatever `disk` says), the clock says the
+// browser's time of day (a stepped run keeps the machine file's, as the
+// headless host does).
+emu::MachineConfig config_for_this_run(const emu::MachineConfig& kept, const RunRequest& request) {
+  front::RunWorld world;
+  if (request.time_hundredths >= 0) world.time_hundredths = uint32_t(request.time_hundredths);
+  world.keep_empty_drives = false;
+  return front::config_for_run(kept, world);
 }
 
 // The PC as a run the program ended leaves it, screen and all, which the
