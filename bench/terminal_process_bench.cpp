@@ -5,7 +5,9 @@
 // - the colour chart open in a pseudo-terminal (100 x 60 and 80 x 50),
 //   waiting for a key: the share of one core the process uses over 10
 //   seconds, and the bytes it sends meanwhile beside the bytes of the
-//   changed glyphs alone (the output replayed in libvterm).
+//   changed glyphs alone (the output replayed in libvterm);
+// - the idle chart at 80 x 24 paired with a bare poll loop that wakes as
+//   often: the share of one core of each, the chart's against its goal.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -264,6 +266,62 @@ Drained drain(int master, double seconds, ReplayedTerminal& terminal) {
   return total;
 }
 
+// Voluntary and involuntary context switches of a process so far: how
+// often it woke.
+double wakes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  double total = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.find("ctxt_switches:") != std::string::npos) total += std::stod(line.substr(line.find(':') + 1));
+  return total;
+}
+
+// In the child of a pseudo-terminal: the colour chart, its machine kept in
+// `folder`, in true colour or 256 colours.
+[[noreturn]] void exec_chart(const std::string& folder, bool true_colour) {
+  setenv("TERM", "xterm-256color", 1);
+  if (true_colour)
+    setenv("COLORTERM", "truecolor", 1);
+  else
+    unsetenv("COLORTERM");
+  setenv("XDG_STATE_HOME", folder.c_str(), 1);
+  if (chdir(folder.c_str()) != 0) _exit(127);
+  execl(kPigmento, kPigmento, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// What an idle process in a pseudo-terminal costs over a window.
+struct IdleCost {
+  double share = 0;  // of one core
+  double wakes_per_s = 0;
+  Drained sent;      // to the terminal meanwhile
+};
+
+// A child in a pseudo-terminal of columns x rows running `child` (which does
+// not return); measured for `window` seconds after `settle`, then ended.
+template <typename Child>
+IdleCost idle_cost(int columns, int rows, double settle, double window, Child child) {
+  winsize size{};
+  size.ws_col = uint16_t(columns);
+  size.ws_row = uint16_t(rows);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) child();
+  ReplayedTerminal terminal(rows, columns);
+  drain(master, settle, terminal);
+  const double cpu_before = cpu_seconds(pid), wakes_before = wakes(pid);
+  const Drained sent = drain(master, window, terminal);
+  const IdleCost cost{(cpu_seconds(pid) - cpu_before) / window, (wakes(pid) - wakes_before) / window, sent};
+  ssize_t ignored = write(master, "\x1b", 1);  // Esc: the chart cancels
+  (void)ignored;
+  drain(master, 1.0, terminal);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return cost;
+}
+
 // What the waiting chart may cost: 0.3 % of one core.
 constexpr double kIdleShareGoal = 0.003;
 
@@ -277,38 +335,12 @@ void BM_InteractiveWaitingCpuShare(benchmark::State& state) {
   const bool true_colour = state.range(2) != 0;
   double share = 0, bytes_per_second = 0, glyphs_per_second = 0;
   for (auto _ : state) {
-    winsize size{};
-    size.ws_col = uint16_t(columns);
-    size.ws_row = uint16_t(rows);
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      if (true_colour)
-        setenv("COLORTERM", "truecolor", 1);
-      else
-        unsetenv("COLORTERM");
-      setenv("XDG_STATE_HOME", folder.c_str(), 1);
-      if (chdir(folder.c_str()) != 0) _exit(127);
-      execl(kPigmento, kPigmento, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ReplayedTerminal terminal(rows, columns);
-    drain(master, 8.0, terminal);  // title page and intro
     const double window = 10.0;
-    double cpu_before = cpu_seconds(pid);
-    const Drained sent = drain(master, window, terminal);
-    double cpu_after = cpu_seconds(pid);
-    share = (cpu_after - cpu_before) / window;
-    bytes_per_second = double(sent.bytes) / window;
-    glyphs_per_second = double(sent.glyphs) / window;
-    ssize_t ignored = write(master, "\x1b", 1);  // Esc: cancel
-    (void)ignored;
-    drain(master, 1.0, terminal);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
+    // After the title page and intro.
+    const IdleCost cost = idle_cost(columns, rows, 8.0, window, [&] { exec_chart(folder, true_colour); });
+    share = cost.share;
+    bytes_per_second = double(cost.sent.bytes) / window;
+    glyphs_per_second = double(cost.sent.glyphs) / window;
   }
   std::filesystem::remove_all(folder);
   state.counters["cpu_share"] = share;
@@ -324,6 +356,41 @@ BENCHMARK(BM_InteractiveWaitingCpuShare)
     ->Args({80, 50, 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// What the idle chart may cost at 80 x 24: 0.12 % of one core.
+constexpr double kIdleChartGoal = 0.0012;
+
+// The colour chart waiting for a key in a pseudo-terminal of 80 x 24, paired
+// run by run with a bare loop that only polls its terminal as often as the
+// chart woke in the run before: the share of one core each takes (medians),
+// the chart's against the goal, and how often each woke.
+void BM_IdleChartBesideABarePollLoop(benchmark::State& state) {
+  const std::string folder = temporary_folder();
+  constexpr int kColumns = 80, kRows = 24;
+  constexpr double kWindow = 10.0;
+  std::vector<double> chart, loop, chart_wakes, loop_wakes;
+  for (auto _ : state) {
+    const IdleCost c = idle_cost(kColumns, kRows, 8.0, kWindow, [&] { exec_chart(folder, true); });
+    const int period_ms = c.wakes_per_s > 1 ? int(1000.0 / c.wakes_per_s) : 1000;
+    const IdleCost l = idle_cost(kColumns, kRows, 1.0, kWindow, [&] {
+      for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, period_ms) > 0) _exit(0);
+      }
+    });
+    chart.push_back(c.share);
+    loop.push_back(l.share);
+    chart_wakes.push_back(c.wakes_per_s);
+    loop_wakes.push_back(l.wakes_per_s);
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["chart_cpu_percent"] = 100 * median(chart);
+  state.counters["loop_cpu_percent"] = 100 * median(loop);
+  state.counters["chart_vs_goal"] = median(chart) / kIdleChartGoal;
+  state.counters["chart_wakes_per_s"] = median(chart_wakes);
+  state.counters["loop_wakes_per_s"] = median(loop_wakes);
+}
+BENCHMARK(BM_IdleChartBesideABarePollLoop)->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 

@@ -100,9 +100,12 @@ set(PIGMENTO_FRONT_FILES
   front/pc/command_tail.cpp
   front/pc/keyboard.cpp
   front/pc/monitor.cpp
+  front/pc/monitor_changes.cpp
+  front/pc/text_rows.cpp
   front/pc/run.cpp
   front/pc/run_end.cpp
   front/pc/settings_line.cpp
+  front/pc/run_world.cpp
   front/services/input_queue.cpp
   front/services/machine_merge.cpp
   front/services/pacer.cpp
@@ -173,3 +176,30 @@ function(pigmento_source_paths out root)
   endforeach()
   set(${out} ${paths} PARENT_SCOPE)
 endfunction()
+
+# The layers every build links, each a library over the one before, for
+# src/CMakeLists.txt and src/host/web/web.cmake alike (called from src/):
+# the program, pigmento_app.
+macro(pigmento_program_library)
+  pigmento_source_paths(APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_APP_FILES})
+  add_library(pigmento_app STATIC ${APP_SOURCES})
+  target_include_directories(pigmento_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endmacro()
+
+# The emulated PC, as library `name` of `kind` (STATIC, OBJECT), with
+# nlohmann's JSON from target `json`, and the files after it (a store of
+# its drives) besides.
+macro(pigmento_emulated_pc_library name kind json)
+  pigmento_source_paths(EMU_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_EMU_FILES} ${ARGN})
+  add_library(${name} ${kind} ${EMU_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${json})
+endmacro()
+
+# The front end, pigmento_front, over pigmento_emu and pigmento_app.
+macro(pigmento_front_library)
+  pigmento_source_paths(FRONT_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_FRONT_FILES})
+  add_library(pigmento_front STATIC ${FRONT_SOURCES})
+  target_include_directories(pigmento_front PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(pigmento_front PUBLIC pigmento_emu pigmento_app)
+endmacro()

@@ -186,7 +186,20 @@ TEST_F(StartupTest, WithoutAVgaTheMessageAndARefusal) {
   EXPECT_EQ(cursor(), std::make_pair(1, 8)) << "an empty line closes the message";
 }
 
-TEST_F(StartupTest, AVgaPassesTheTest) { require_vga(); }
+TEST_F(StartupTest, AVgaPassesTheTestAndTheProgramGoesOnWithTheScreenUntouched) {
+  emu::MachineConfig config;  // a VGA, with the same start as the refusal above
+  config.cursor_row = 3;
+  config.attribute = 0x1E;
+  config.cells.push_back({1, 4, 0x1E, 'K'});
+  boot(config);
+  const std::string row4 = row_text(4);
+  EXPECT_EQ(exit_status_of([] { require_vga(); }), -1) << "the program goes on";
+  EXPECT_EQ(row_text(3), std::string(80, ' '));
+  EXPECT_EQ(row_text(4), row4) << "no message";
+  EXPECT_EQ(char_at(1, 4), 'K');
+  EXPECT_EQ(cursor(), std::make_pair(1, 3)) << "the cursor where it was";
+  EXPECT_EQ(machine().adapter().rows, 25);
+}
 
 class SettingsLineTest : public ConsoleTest {
  protected:

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "pc/emu/machine.h"
+
 namespace pigmento::front {
 
 class PollingRule {
@@ -30,5 +32,12 @@ class PollingRule {
   uint64_t last_answered_us_ = 0;
   uint32_t same_instant_asks_ = 0;
 };
+
+// Virtual time at a keyboard ask of a host whose next input is due at
+// `due_us` (the script's next event, the gate a test opens): true when the
+// input may come now, at or past its time. A program that only polls has
+// its time jump there, no further than `limit_us`, where the run stops as
+// timed out (emu::RunStopped); one that goes on keeps to its own time.
+bool reach_due_time(emu::Machine& machine, uint64_t due_us, bool polling, uint64_t limit_us = UINT64_MAX);
 
 }  // namespace pigmento::front

@@ -31,10 +31,7 @@ void ScriptFeeder::keyboard_empty(emu::Machine& m, bool repeated) {
       }
       break;
     }
-    if (m.now_us() < due_us_) {
-      if (!idle) break;  // the program goes on; time moves by its own waits
-      jump(m, due_us_);
-    }
+    if (!front::reach_due_time(m, due_us_, idle, limit_us_)) break;
     if (next_ == events_.size()) throw emu::RunStopped{emu::RunStopped::Reason::Waiting};
     const Event& e = events_[next_];
     if (e.kind == Event::Kind::Pointer) {
@@ -85,12 +82,6 @@ void ScriptFeeder::vertical_retrace(emu::Machine& m) { time_advanced(m); }
 
 void ScriptFeeder::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   if (on_stdout_) on_stdout_(data, count);
-}
-
-void ScriptFeeder::jump(emu::Machine& m, uint64_t to_us) {
-  if (to_us > limit_us_) to_us = limit_us_;
-  if (to_us > m.now_us()) m.advance_to(to_us);
-  if (m.now_us() >= limit_us_) throw emu::RunStopped{emu::RunStopped::Reason::Timeout};
 }
 
 void ScriptFeeder::release(emu::Machine& m) {

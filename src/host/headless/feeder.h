@@ -48,7 +48,6 @@ class ScriptFeeder : public emu::MachineHost {
   void stdout_written(emu::Machine& m, const uint8_t* data, size_t count) override;
 
  private:
-  void jump(emu::Machine& m, uint64_t to_us);
   void release(emu::Machine& m);
   void consume(uint64_t now_us);
   void take_waits(uint64_t now_us);

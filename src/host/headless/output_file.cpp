@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "host/link_target.h"
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 namespace pigmento::headless {
 
 using host::link_target;
-using host::write_all;
+using emu::write_all;
 
 namespace {
 

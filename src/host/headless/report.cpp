@@ -3,6 +3,7 @@
 
 #include "front/pc/monitor.h"
 #include "front/pc/run_end.h"
+#include "front/pc/text_rows.h"
 #include "host/headless/session.h"
 #include "pc/emu/cp437.h"
 #include "pc/emu/machine_file.h"
@@ -13,27 +14,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-using front::kScreenColumns;
 constexpr uint32_t kOffscreenCell = 8000 / 2;  // the report's offset 8000
 constexpr int kOffscreenRows = 50;
 
 // Rows of text memory from cell `first` as characters and as attribute hex.
 void text_rows(const std::vector<uint8_t>& text, uint32_t first, int rows, Json& chars, Json& attrs) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  chars = Json::array();
-  attrs = Json::array();
-  for (int r = 0; r < rows; ++r) {
-    std::string line, hex;
-    for (int c = 0; c < kScreenColumns; ++c) {
-      const size_t at = front::text_offset(first + uint32_t(r * kScreenColumns + c));
-      emu::append_utf8(line, emu::cp437_unicode(text[at]));
-      const uint8_t attribute = text[at + 1];
-      hex.push_back(kHex[attribute >> 4]);
-      hex.push_back(kHex[attribute & 15]);
-    }
-    chars.push_back(std::move(line));
-    attrs.push_back(std::move(hex));
-  }
+  front::TextRows t = front::text_rows(text.data(), first, rows);
+  chars = Json(std::move(t.characters));
+  attrs = Json(std::move(t.attributes));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/terminal/stop_signal.h"
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 namespace pigmento::terminal {
 
@@ -35,7 +35,7 @@ void CommandLineHost::vertical_retrace(emu::Machine& machine) {
 
 void CommandLineHost::stdout_written(emu::Machine&, const uint8_t* data, size_t count) {
   output_.written(data, count);
-  if (pass_through_) host::write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(data), count));
+  if (pass_through_) emu::write_all(STDOUT_FILENO, std::string_view(reinterpret_cast<const char*>(data), count));
 }
 
 void CommandLineHost::default_palette_loaded(emu::Machine&) { output_.default_palette_loaded(); }

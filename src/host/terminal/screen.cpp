@@ -1,8 +1,5 @@
 #include "host/terminal/screen.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "pc/emu/cp437.h"
 
 namespace pigmento::terminal {
@@ -38,16 +35,6 @@ void place_cursor(const MonitorSource& source, const Placement& at, Frame& frame
   if (cursor.shown && row >= 0 && row < source.rows && at.top + row < frame.height &&
       at.left + cursor.column < frame.width)
     frame.cursor = {true, at.top + row, at.left + cursor.column, cursor_style(cursor, source.char_height)};
-}
-
-void append_int(std::vector<uint8_t>& out, int value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
-}
-
-// The first cell the terminal shows: the display start and the smooth
-// scroll's whole rows.
-uint32_t first_shown_cell(const MonitorSource& source) {
-  return uint32_t(source.start_address) + uint32_t(front::whole_row_shift(source) * kScreenColumns);
 }
 
 }  // namespace
@@ -88,52 +75,8 @@ ScreenInputs screen_inputs(const MonitorSource& source, int terminal_columns, in
 
 void take_screen_inputs(const MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
                         ScreenInputs& in) {
-  in.look.clear();
-  const uint32_t first_cell = first_shown_cell(source);
-  front::copy_text_cells(source.text_memory, first_cell, size_t(source.rows) * kScreenColumns, in.cells);
-  in.look.assign(source.palette, source.palette + 16);
-  in.look.insert(in.look.end(), source.dac, source.dac + 768);
-  for (int field : {int(source.border), int(source.blink), int(front::blanked(source)), int(first_cell & 0xFFFF),
-                    source.rows, source.char_height, terminal_columns, terminal_rows})
-    append_int(in.look, field);
-  // The pointer's cell of the terminal's screen (the model's counts from the
-  // display start, the terminal's rows from the whole-row shift).
-  const int pointer_row = source.pointer_row - front::whole_row_shift(source);
-  in.pointer = pointer_row >= 0 && source.pointer_column >= 0 && source.pointer_column < kScreenColumns
-                   ? pointer_row * kScreenColumns + source.pointer_column
-                   : -1;
-  in.blink = source.blink;
-  in.blink_visible = blink_visible;
-  in.cursor_start = source.cursor_start;
-  in.cursor_end = source.cursor_end;
-  in.cursor_location = source.cursor_location;
-  in.char_height = source.char_height;
-}
-
-bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::vector<int>* cells) {
-  cells->clear();
-  if (before.look != after.look || before.cells.size() != after.cells.size()) return false;
-  // A new blink phase shows or hides the characters with attribute bit 7.
-  const bool phase = after.blink && before.blink_visible != after.blink_visible;
-  const bool pointer_moved = before.pointer != after.pointer;
-  const int count = int(after.cells.size() / 2);
-  for (int row_start = 0; row_start < count; row_start += kScreenColumns) {
-    const int row_end = std::min(count, row_start + kScreenColumns);
-    const auto holds = [&](int pointer) { return pointer >= row_start && pointer < row_end; };
-    // Most rows of most frames are alike, which one comparison tells.
-    if (!phase && !(pointer_moved && (holds(before.pointer) || holds(after.pointer))) &&
-        std::memcmp(&before.cells[size_t(row_start) * 2], &after.cells[size_t(row_start) * 2],
-                    size_t(row_end - row_start) * 2) == 0)
-      continue;
-    for (int i = row_start; i < row_end; ++i) {
-      const uint8_t* b = &before.cells[size_t(i) * 2];
-      const uint8_t* a = &after.cells[size_t(i) * 2];
-      if (b[0] != a[0] || b[1] != a[1] || (phase && (a[1] & 0x80) != 0) ||
-          (pointer_moved && (i == before.pointer || i == after.pointer)))
-        cells->push_back(i);
-    }
-  }
-  return true;
+  front::take_monitor_inputs(source, blink_visible, {front::whole_row_shift(source), source.rows},
+                             {terminal_columns, terminal_rows}, in);
 }
 
 void update_frame(const MonitorSource& source, bool blink_visible, const std::vector<int>& cells, Frame& frame,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/pc/monitor.h"
+#include "front/pc/monitor_changes.h"
 #include "host/terminal/chart_colours.h"
 #include "host/terminal/frame.h"
 
@@ -34,32 +35,16 @@ Frame build_frame(const front::MonitorSource& source, int terminal_columns, int 
 // upper half of the cell, else an underline.
 CursorStyle cursor_style(const front::MonitorCursor& cursor, int char_height);
 
-// What a frame was built from, kept so that the next frame is built and
-// compared only where something changed.
-struct ScreenInputs {
-  std::vector<uint8_t> cells;  // the screen's characters and attributes from the display start
-  // Everything a change of which may give every cell another look: palette,
-  // DAC, border, blink switch, blanking, display start, rows, terminal size.
-  std::vector<uint8_t> look;
-  int pointer = -1;  // the mouse pointer's cell (row x 80 + column), -1: none
-  bool blink = true;  // the blink switch (also in `look`)
-  bool blink_visible = true;
-  // The cursor: only its own place and shape follow from these.
-  uint8_t cursor_start = 0, cursor_end = 0;
-  uint16_t cursor_location = 0;
-  int char_height = 0;
-  friend bool operator==(const ScreenInputs&, const ScreenInputs&) = default;
-};
+// What a frame was built from (front/pc/monitor_changes.h): the screen's rows
+// from the display start and the smooth scroll's whole rows, the terminal's
+// size among what redraws every cell.
+using ScreenInputs = front::MonitorInputs;
+using front::changed_cells;
 ScreenInputs screen_inputs(const front::MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible);
 // The same into `in`, whose buffers are kept (the host takes these at every
 // retrace).
 void take_screen_inputs(const front::MonitorSource& source, int terminal_columns, int terminal_rows, bool blink_visible,
                         ScreenInputs& in);
-
-// The cells of the emulated screen (row x 80 + column) that can look
-// different in a frame built from `after` than in one built from `before`;
-// false when every cell may (the look changed).
-bool changed_cells(const ScreenInputs& before, const ScreenInputs& after, std::vector<int>* cells);
 
 // Brings `frame`, built for `source` as it was before, up to date where only
 // `cells` of the screen changed, and sets its cursor: the same frame as

@@ -14,7 +14,7 @@
 
 #include "host/folder_of.h"
 #include "host/link_target.h"
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 namespace pigmento::terminal {
 
@@ -79,7 +79,7 @@ bool replace_file(const std::string& target, const std::string& text, mode_t mod
     return false;
   }
   // Locked while it is written: a sweep by another run leaves it alone.
-  bool ok = flock(fd, LOCK_EX) == 0 && fchmod(fd, mode) == 0 && host::write_all(fd, text) && fsync(fd) == 0;
+  bool ok = flock(fd, LOCK_EX) == 0 && fchmod(fd, mode) == 0 && emu::write_all(fd, text) && fsync(fd) == 0;
   int saved_errno = errno;
   if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false, saved_errno = errno;
   if (!ok) unlink(temporary.c_str());

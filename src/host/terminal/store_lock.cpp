@@ -10,7 +10,7 @@
 #include <ctime>
 #include <thread>
 
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 namespace pigmento::terminal {
 
@@ -19,7 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds kPoll{10};
 
 // A notice on the wait; one that cannot be written is dropped.
-void write_line(int fd, const std::string& line) { host::write_all(fd, line + "\n"); }
+void write_line(int fd, const std::string& line) { emu::write_all(fd, line + "\n"); }
 
 // No lock file can be made there (ENOENT: a folder that takes no new
 // names, as /proc's).

@@ -19,7 +19,8 @@
 #include "front/pc/command_tail.h"
 #include "front/pc/run.h"
 #include "front/pc/run_end.h"
-#include "host/write_all.h"
+#include "front/pc/run_world.h"
+#include "pc/emu/write_all.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/command_line_host.h"
@@ -42,7 +43,7 @@ constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
-void say(const std::string& line) { host::write_all(STDERR_FILENO, line + "\n"); }
+void say(const std::string& line) { emu::write_all(STDERR_FILENO, line + "\n"); }
 
 const std::string kRecordNotKept = "pigmento: this terminal's own colours were not kept: ";
 
@@ -214,11 +215,11 @@ std::optional<int> answer_at_once(const Options& options) {
     return kStatusBadOption;
   }
   if (options.help) {
-    host::write_all(STDOUT_FILENO, help_text());
+    emu::write_all(STDOUT_FILENO, help_text());
     return 0;
   }
   if (options.version) {
-    host::write_all(STDOUT_FILENO, version_text());
+    emu::write_all(STDOUT_FILENO, version_text());
     return 0;
   }
   if (options.reapply) return reapply(options);
@@ -270,14 +271,10 @@ std::optional<int> load_kept_machine(const Options& options, const std::string& 
 
 // This run's facts about the world around the PC: the files land where the
 // user is, the clock says the time, the console is this terminal.
-emu::MachineConfig config_for_this_run(emu::MachineConfig config, const Setting& setting) {
-  config.disk = current_directory();
-  config.drive = 'C';
-  config.directory.clear();
-  config.read_only = false;
-  config.time_hundredths = time_of_day_hundredths();
-  config.stdout_mode =
-      setting.stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected;
+emu::MachineConfig config_for_this_run(const emu::MachineConfig& kept, const Setting& setting) {
+  emu::MachineConfig config = front::config_for_run(
+      kept, {current_directory(), time_of_day_hundredths(),
+             setting.stdout_tty ? emu::MachineConfig::Stdout::Console : emu::MachineConfig::Stdout::Redirected});
   config.ansi = !(setting.stdout_tty && setting.dumb);
   // The prompt's line: the program's start-up colours come from the cell
   // above the cursor, which holds the colours the shell writes with.
@@ -372,7 +369,7 @@ void show_the_rows_it_wrote(const emu::Machine& machine, const Setting& setting,
   RowsSource source{machine.text_memory(), a.shown_start_address, a.blink};
   std::string text = screen_rows_text(source, first, last, colour);
   if (colour) text += sgr_for_attribute(attribute_after);  // the shell's colours again
-  host::write_all(STDERR_FILENO, text);
+  emu::write_all(STDERR_FILENO, text);
   if (setting.interactive) return;
   const front::DriveC drive{front::DriveC::Kind::kDirectory, drive_c, directory_deleted(drive_c)};
   const front::EndedRun end{status, screen_rows_text(source, first, last, false), setting.tail,
@@ -447,7 +444,7 @@ int run_terminal(int argc, char** argv) {
 
   // What the user sees, in order: the program's standard output, the rows
   // it wrote on its screen, its colours, and last the terminal's palette.
-  if (setting.interactive) host::write_all(STDOUT_FILENO, ran.output.bytes());
+  if (setting.interactive) emu::write_all(STDOUT_FILENO, ran.output.bytes());
   const ShellColours after = shell_colours_after(machine, setting, ran.output, before);
   show_the_rows_it_wrote(machine, setting, before, after.attribute, ran.outcome.exit_status, config.disk);
   std::string record_not_kept;

@@ -13,7 +13,7 @@
 #include "host/terminal/terminal_record.h"
 #include "host/terminal/tty.h"
 #include "host/terminal/view.h"
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 namespace pigmento::terminal {
 
@@ -144,7 +144,7 @@ HandedOver hand_over_colours(int fd, const HandoffRequest& request) {
   }
   Handoff handoff = colour_handoff(request, before, answers);
   handoff.record.silent = silent;
-  host::write_all(fd, handoff.bytes);
+  emu::write_all(fd, handoff.bytes);
   HandedOver result{loaded.warning, {}};
   const std::string pair_note = own_pair_note(handoff, before);
   if (!pair_note.empty()) result.warning += (result.warning.empty() ? "" : "\n") + pair_note;

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "host/terminal/escapes.h"
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 // The sanitizers' runtime, where one is linked in (a sanitizer build): the
 // function it calls before it ends the process on a report or its memory
@@ -362,7 +362,7 @@ void TerminalSession::size(int* columns, int* rows) const {
   }
 }
 
-bool TerminalSession::write_all(std::string_view bytes) const { return host::write_all(out_fd_, bytes); }
+bool TerminalSession::write_all(std::string_view bytes) const { return emu::write_all(out_fd_, bytes); }
 
 bool TerminalSession::wait_input(int timeout_ms) const {
   // The signals are held off between the look at the flags and the wait, so
@@ -439,7 +439,7 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   for (int sig : kSuspendSignals) sigaddset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &old_mask);
   tcsetattr(fd, TCSANOW, &quiet);
-  if (host::write_all(fd, questions)) {
+  if (emu::write_all(fd, questions)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!complete(answers)) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

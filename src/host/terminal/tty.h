@@ -80,7 +80,7 @@ class TerminalSession {
   // The terminal's size now.
   void size(int* columns, int* rows) const;
 
-  // Writes everything to the terminal (host::write_all).
+  // Writes everything to the terminal (emu::write_all).
   bool write_all(std::string_view bytes) const;
 
   // Waits until the terminal has input or timeout_ms passes (-1: no limit),

@@ -13,7 +13,9 @@
 #include "front/pc/command_tail.h"
 #include "front/services/machine_merge.h"
 #include "front/pc/run.h"
+#include "front/pc/run_world.h"
 #include "front/pc/settings_line.h"
+#include "front/pc/text_rows.h"
 #include "host/web/keys.h"
 #include "host/web/page.h"
 #include "host/web/page_drive.h"
@@ -96,18 +98,15 @@ emu::MachineConfig kept_machine(const std::string& text) {
   }
 }
 
-// This run's facts about the world around the PC: its drive is the page's
-// (page_drive.h, whatever `disk` says), the clock says the browser's time
-// of day (a stepped run keeps the machine file's, as the headless host
-// does).
-emu::MachineConfig config_for_this_run(emu::MachineConfig config, const RunRequest& request) {
-  config.drive = 'C';
-  config.empty_drives.clear();
-  config.directory.clear();
-  config.read_only = false;
-  if (request.time_hundredths >= 0) config.time_hundredths = uint32_t(request.time_hundredths);
-  config.stdout_mode = emu::MachineConfig::Stdout::Console;
-  return config;
+// This run's facts about the world around the PC: every drive is the
+// page's (page_drive.h, whatever `disk` says), the clock says the
+// browser's time of day (a stepped run keeps the machine file's, as the
+// headless host does).
+emu::MachineConfig config_for_this_run(const emu::MachineConfig& kept, const RunRequest& request) {
+  front::RunWorld world;
+  if (request.time_hundredths >= 0) world.time_hundredths = uint32_t(request.time_hundredths);
+  world.keep_empty_drives = false;
+  return front::config_for_run(kept, world);
 }
 
 // The PC as a run the program ended leaves it, screen and all, which the
@@ -253,21 +252,9 @@ EMSCRIPTEN_KEEPALIVE const char* pigmento_state() {
     s["blink"] = a.blink;
     s["rows"] = a.rows;
     // The rows shown, as the headless report's screen and attributes.
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    Json rows = Json::array(), attributes = Json::array();
-    for (int r = 0; r < a.rows; ++r) {
-      std::string line, hex;
-      for (int c = 0; c < 80; ++c) {
-        const size_t at = (size_t(a.shown_start_address + r * 80 + c) * 2) % 32768;
-        emu::append_utf8(line, emu::cp437_unicode(m.text_memory()[at]));
-        hex.push_back(kHex[m.text_memory()[at + 1] >> 4]);
-        hex.push_back(kHex[m.text_memory()[at + 1] & 15]);
-      }
-      rows.push_back(std::move(line));
-      attributes.push_back(std::move(hex));
-    }
-    s["screen"] = std::move(rows);
-    s["attributes"] = std::move(attributes);
+    front::TextRows rows = front::text_rows(m.text_memory(), a.shown_start_address, a.rows);
+    s["screen"] = std::move(rows.characters);
+    s["attributes"] = std::move(rows.attributes);
   }
   text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
   return text.c_str();

@@ -58,75 +58,82 @@ void MonitorRaster::draw_lines(const front::MonitorSource& m, bool blink_visible
   }
 }
 
-void MonitorRaster::take_inputs(const front::MonitorSource& m, bool blink_visible, Inputs& out) {
-  const int shown_rows = (m.rows > 0 ? m.rows : 25) + (m.preset_row_scan != 0 ? 1 : 0);
-  front::copy_text_cells(m.text_memory, m.start_address, size_t(shown_rows) * front::kScreenColumns, out.cells);
-  std::memcpy(out.palette, m.palette, sizeof out.palette);
-  std::memcpy(out.dac, m.dac, sizeof out.dac);
-  const int values[] = {m.border, m.blink, m.refresh, m.palette_source, m.start_address & 0xFF,
-                        m.start_address >> 8, m.preset_row_scan, m.rows, m.char_height, m.cursor_start,
-                        m.cursor_end, m.cursor_location & 0xFF, m.cursor_location >> 8, m.pointer_column + 1,
-                        m.pointer_row + 1, blink_visible};
-  static_assert(sizeof values / sizeof values[0] <= sizeof out.scalars);
-  for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) out.scalars[i] = uint8_t(values[i]);
+namespace {
+
+// The cell the cursor is drawn in (row x 80 + column), -1: none.
+int cursor_cell(const front::MonitorSource& m) {
+  const front::MonitorCursor c = front::monitor_cursor(m);
+  return c.shown ? c.row * front::kScreenColumns + c.column : -1;
+}
+
+}  // namespace
+
+DirtyRect MonitorRaster::draw_cells(const front::MonitorSource& m, bool blink_visible, const std::vector<int>* only) {
+  const front::PictureCells cells(m, font_of(m), blink_visible);
+  const int rows = std::min(front::text_scan_lines(m), kTextHeight) / m.char_height;
+  int x0 = kPictureWidth, y0 = kPictureHeight, x1 = 0, y1 = 0;
+  const auto draw = [&](int cell) {
+    const int row = cell / front::kScreenColumns, column = cell % front::kScreenColumns;
+    if (row >= rows) return;
+    const int px = kBorder + column * front::kCellPixels, py = kBorder + row * m.char_height;
+    const front::CellPicture picture = cells.cell(row, column);
+    for (int scan = 0; scan < m.char_height; ++scan) put_line(at(px, py + scan), picture, scan);
+    x0 = std::min(x0, px);
+    y0 = std::min(y0, py);
+    x1 = std::max(x1, px + front::kCellPixels);
+    y1 = std::max(y1, py + m.char_height);
+  };
+  if (only != nullptr) {
+    for (int cell : *only) draw(cell);
+  } else {
+    for (int cell = 0; cell < rows * front::kScreenColumns; ++cell) draw(cell);
+  }
+  if (x1 <= x0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 DirtyRect MonitorRaster::update(const emu::Machine& machine) {
   const front::MonitorSource m = front::monitor_source(machine);
   const bool blink_visible = emu::blink_visible(machine.frames());
-  take_inputs(m, blink_visible, next_from_);
+  // The rows the picture walks: one more while a smooth scroll brings the
+  // next in at the bottom; the scroll's scan lines move every cell.
+  const int shown_rows = (m.rows > 0 ? m.rows : 25) + (m.preset_row_scan != 0 ? 1 : 0);
+  front::take_monitor_inputs(m, blink_visible, {0, shown_rows}, {m.preset_row_scan}, next_from_);
   if (have_drawn_from_ && next_from_ == drawn_from_) return {};
+  const bool cells_known = have_drawn_from_ && front::changed_cells(drawn_from_, next_from_, &changed_);
   std::swap(drawn_from_, next_from_);
   have_drawn_from_ = true;
-  Global now;
-  now.blank = front::blanked(m);
-  now.border = now.blank ? 0xFF000000u : rgba(front::border_colour(m));
-  now.char_height = m.char_height;
-  now.rows = m.rows;
-  now.preset_row_scan = m.preset_row_scan;
   const DirtyRect whole{0, 0, kPictureWidth, kPictureHeight};
   const DirtyRect text{kBorder, kBorder, front::kTextPixelsWide, kTextHeight};
-
-  bool redrawn = false;
-  if (!have_shown_ || !(now == shown_)) {
-    // Blanked, or the border or the geometry changed: everything again.
-    have_shown_ = true;
-    shown_ = now;
-    fill(now.border);
-    cells_drawn_.assign(cells_drawn_.size(), std::nullopt);
-    redrawn = true;
-    if (now.blank) return whole;
-  } else if (now.blank) {
-    return {};
+  const int cursor = cursor_cell(m);
+  if (front::blanked(m)) {
+    cursor_cell_ = -1;
+    if (cells_known) return {};  // still blank: nothing shows
+    fill(0xFF000000u);
+    return whole;
   }
-  if (now.preset_row_scan != 0) {
+  if (!cells_known) {
+    // The border or the geometry changed: everything again.
+    fill(rgba(front::border_colour(m)));
+    if (m.preset_row_scan != 0) draw_lines(m, blink_visible);
+    else draw_cells(m, blink_visible, nullptr);
+    cursor_cell_ = cursor;
+    return whole;
+  }
+  if (m.preset_row_scan != 0) {
     // A smooth scroll under way: the rows straddle the cells.
     draw_lines(m, blink_visible);
-    cells_drawn_.assign(cells_drawn_.size(), std::nullopt);  // the next whole-cell picture draws every cell
-    return redrawn ? whole : text;
+    cursor_cell_ = cursor;
+    return text;
   }
-
-  // Cell by cell: only those whose look changed are drawn.
-  const front::PictureCells cells(m, font_of(m), blink_visible);
-  const int rows = std::min(front::text_scan_lines(m), kTextHeight) / now.char_height;
-  int x0 = kPictureWidth, y0 = kPictureHeight, x1 = 0, y1 = 0;
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < front::kScreenColumns; ++column) {
-      const front::CellPicture cell = cells.cell(row, column);
-      std::optional<front::CellPicture>& drawn = cells_drawn_[size_t(row * front::kScreenColumns + column)];
-      if (drawn == cell) continue;
-      drawn = cell;
-      const int px = kBorder + column * front::kCellPixels, py = kBorder + row * now.char_height;
-      for (int scan = 0; scan < now.char_height; ++scan) put_line(at(px, py + scan), cell, scan);
-      x0 = std::min(x0, px);
-      y0 = std::min(y0, py);
-      x1 = std::max(x1, px + front::kCellPixels);
-      y1 = std::max(y1, py + now.char_height);
-    }
+  // The cursor's old and new cell when it moved or changed its shape.
+  if (cursor != cursor_cell_ || drawn_from_.cursor_start != next_from_.cursor_start ||
+      drawn_from_.cursor_end != next_from_.cursor_end) {
+    for (int cell : {cursor_cell_, cursor})
+      if (cell >= 0 && std::find(changed_.begin(), changed_.end(), cell) == changed_.end()) changed_.push_back(cell);
+    cursor_cell_ = cursor;
   }
-  if (redrawn) return whole;
-  if (x1 <= x0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
+  return draw_cells(m, blink_visible, &changed_);
 }
 
 }  // namespace pigmento::web

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "front/pc/monitor.h"
+#include "front/pc/monitor_changes.h"
 #include "front/pc/picture.h"
 #include "pc/emu/machine.h"
 
@@ -42,37 +42,22 @@ class MonitorRaster {
   const uint8_t* pixels() const { return pixels_.data(); }
 
  private:
-  struct Global {
-    bool blank = true;
-    uint32_t border = 0;
-    int char_height = 0, rows = 0, preset_row_scan = 0;
-    bool operator==(const Global&) const = default;
-  };
   void fill(uint32_t rgba);
   uint8_t* at(int x, int y);
   void draw_lines(const front::MonitorSource& m, bool blink_visible);
+  // Draws every cell; the rectangle it covers.
+  DirtyRect draw_cells(const front::MonitorSource& m, bool blink_visible, const std::vector<int>* only);
 
-  // What the last picture was drawn from: the same again draws nothing and
-  // costs a compare (the program's hooks ask for pictures far more often
-  // than the screen changes).
-  struct Inputs {
-    std::vector<uint8_t> cells;  // the shown cells, character and attribute
-    uint8_t palette[16] = {};
-    uint8_t dac[768] = {};
-    uint8_t scalars[24] = {};
-    bool operator==(const Inputs&) const = default;
-  };
-  static void take_inputs(const front::MonitorSource& m, bool blink_visible, Inputs& out);
-  Inputs drawn_from_, next_from_;
+  // What the last picture was drawn from (front/pc/monitor_changes.h): the
+  // same again draws nothing and costs a compare (the program's hooks ask
+  // for pictures far more often than the screen changes), and otherwise
+  // only the cells that changed are drawn, with the cursor's.
+  front::MonitorInputs drawn_from_, next_from_;
   bool have_drawn_from_ = false;
+  std::vector<int> changed_;
+  int cursor_cell_ = -1;  // the cell the cursor was drawn in, -1: none
 
   std::vector<uint8_t> pixels_;
-  Global shown_;
-  bool have_shown_ = false;
-  // What each cell was drawn with (glyph, colours, cursor lines); none:
-  // not drawn since the last whole redraw.
-  std::vector<std::optional<front::CellPicture>> cells_drawn_ =
-      std::vector<std::optional<front::CellPicture>>(80 * 50);
 };
 
 }  // namespace pigmento::web

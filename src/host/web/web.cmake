@@ -22,19 +22,9 @@ file(CREATE_LINK ${PIGMENTO_NLOHMANN_INCLUDE}/nlohmann ${PROJECT_BINARY_DIR}/jso
 add_library(pigmento_json INTERFACE)
 target_include_directories(pigmento_json SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/json-include)
 
-pigmento_source_paths(APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_APP_FILES})
-add_library(pigmento_app STATIC ${APP_SOURCES})
-target_include_directories(pigmento_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-
-pigmento_source_paths(EMU_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_EMU_FILES} ${PIGMENTO_EMU_MEMORY_DRIVE_FILES})
-add_library(pigmento_emu STATIC ${EMU_SOURCES})
-target_include_directories(pigmento_emu PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(pigmento_emu PUBLIC pigmento_json)
-
-pigmento_source_paths(FRONT_SOURCES ${CMAKE_CURRENT_SOURCE_DIR} ${PIGMENTO_FRONT_FILES})
-add_library(pigmento_front STATIC ${FRONT_SOURCES})
-target_include_directories(pigmento_front PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(pigmento_front PUBLIC pigmento_emu pigmento_app)
+pigmento_program_library()
+pigmento_emulated_pc_library(pigmento_emu STATIC pigmento_json ${PIGMENTO_EMU_MEMORY_DRIVE_FILES})
+pigmento_front_library()
 
 # The glyph table: a generator built for the build machine renders the PC
 # fonts with FreeType, as the headless screenshot does, into C++.

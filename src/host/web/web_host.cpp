@@ -55,10 +55,7 @@ void WebHost::stepped_keyboard(emu::Machine& machine, bool repeated) {
   const bool polling = polling_.asks(machine.now_us(), repeated);
   for (;;) {
     check_stop();
-    if (machine.now_us() < gate_us_) {
-      if (!polling) break;  // the program goes on; time moves by its own waits
-      machine.advance_to(gate_us_);
-    }
+    if (!front::reach_due_time(machine, gate_us_, polling)) break;
     if (offer_key(machine)) {
       gate_us_ = machine.now_us();
       break;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "pc/emu/host_directory.h"
+#include "pc/emu/write_all.h"
 
 namespace emu::dos {
 
@@ -37,17 +38,6 @@ pid_t aside_owner(const std::string& name) {
   return pid_t(std::strtol(middle.substr(0, dash).c_str(), nullptr, 10));
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= size_t(n);
-  }
-  return true;
-}
-
 bool copy_file(int from, int to) {
   uint8_t chunk[1 << 16];
   if (::lseek(from, 0, SEEK_SET) != 0) return false;
@@ -56,7 +46,7 @@ bool copy_file(int from, int to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return ::lseek(to, 0, SEEK_SET) == 0;
-    if (!write_all(to, chunk, size_t(n))) return false;
+    if (!write_all(to, std::string_view(reinterpret_cast<const char*>(chunk), size_t(n)))) return false;
   }
 }
 

@@ -17,7 +17,7 @@
 
 #include "colour_terminal.h"
 #include "host/terminal/terminal_record.h"
-#include "host/write_all.h"
+#include "pc/emu/write_all.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -69,7 +69,7 @@ ChildLoad load_in_child(const std::string& path) {
     close(fds[0]);
     alarm(60);
     const LoadedRecord loaded = load_terminal_record(path);
-    host::write_all(fds[1], loaded.record.empty() ? "E" : "R");
+    emu::write_all(fds[1], loaded.record.empty() ? "E" : "R");
     _exit(0);
   }
   close(fds[1]);
@@ -241,7 +241,7 @@ TEST(WriteAll, WaitsOnADescriptorLeftNonBlocking) {
     _exit(total == 1u << 20 ? 0 : 1);
   }
   close(fds[0]);
-  EXPECT_TRUE(host::write_all(fds[1], bytes));
+  EXPECT_TRUE(emu::write_all(fds[1], bytes));
   close(fds[1]);
   int status = 0;
   waitpid(reader, &status, 0);

@@ -2,6 +2,7 @@
 and the mouse through xdotool. The display comes from xdisplay.py."""
 import subprocess
 import time
+from pathlib import Path
 
 
 def xdotool(*args) -> str:
@@ -37,3 +38,16 @@ def type_keys(window, keys, delay=0.2):
     for key in keys:
         xdotool("key", "--clearmodifiers", key)
         time.sleep(delay)
+
+
+def take_screenshot(captures: Path) -> Path:
+    """DOSBox's own screenshot (its key Ctrl-F5, kept from DOS) of the window
+    that has the focus, once DOSBox has written all of it into `captures`.
+    Not with --clearmodifiers: that would let go of a mouse button held
+    meanwhile."""
+    count = len(list(captures.glob("*.png")))
+    xdotool("key", "ctrl+F5")
+    wait_for(lambda: len(list(captures.glob("*.png"))) > count, "DOSBox's screenshot")
+    path = sorted(captures.glob("*.png"))[-1]
+    wait_for(lambda: path.stat().st_size > 0 and path.read_bytes().endswith(b"IEND\xaeB`\x82"), "the screenshot file")
+    return path

@@ -1,10 +1,10 @@
-"""PIGMENTO.COM in DOSBox-X with BREAK ON: a Ctrl-Break pressed while the
-intro or the chart is up must not outlive the program. DOS notes a
+"""PIGMENTO.COM in DOSBox-X: a Ctrl-Break pressed while the intro or the
+chart is up must not outlive the program, with BREAK ON or OFF. DOS notes a
 Ctrl-Break for itself (INT 1Bh) and senses it at its next check; the chart
-keeps BREAK off, and DOSBox-X looks for a break only with BREAK ON, so a
-break still pending when BREAK goes back ON is sensed in the batch's next
-lines: DOS echoes ^C into their redirection, or the break ends the next
-program at its start (PROBE.COM, whose state file then never appears).
+keeps BREAK off, so a break still pending when the program ends would be
+sensed in the batch's next lines: DOS echoes ^C into their redirection, or
+the break ends the next program at its start (PROBE.COM, whose state file
+then never appears).
 
 DOSBox-X is the JSPI WebAssembly build of the npm package "emulators",
 run under a node that has WebAssembly.Suspending (dosbox_x_session.js says
@@ -52,11 +52,11 @@ def dosbox_x_missing():
     return None
 
 
-def session(steps):
-    """The batch: BREAK ON, PIGMENTO with the steps' keys, its exit status,
-    then PROBE.COM's state of the adapter and of DOS's BREAK."""
+def session(steps, break_setting="ON"):
+    """The batch: BREAK ON (or OFF), PIGMENTO with the steps' keys, its exit
+    status, then PROBE.COM's state of the adapter and of DOS's BREAK."""
     out = Path(tempfile.mkdtemp(prefix="pigmento-dosbox-x-"))
-    batch = ["@ECHO OFF", "BREAK ON", "PIGMENTO", *dosbox.errorlevel_lines("E.TXT"), "PROBE S.TXT"]
+    batch = ["@ECHO OFF", f"BREAK {break_setting}", "PIGMENTO", *dosbox.errorlevel_lines("E.TXT"), "PROBE S.TXT"]
     plan = {"modules": MODULES, "out": str(out / "c"), "timeout_ms": TIMEOUT_S * 1000, "steps": steps, "batch": batch,
             "files": {name: os.path.abspath(os.environ[var]) for name, var in (("PIGMENTO.COM", "PIGMENTO_COM"), ("PROBE.COM", "PROBE_COM"))}}
     (out / "plan.json").write_text(json.dumps(plan))
@@ -67,17 +67,19 @@ def session(steps):
 
 class DosboxXBreakTest(unittest.TestCase):
     def test_a_ctrl_break_in_the_chart_is_not_left_to_the_next_program(self):
+        in_the_chart = [{"wait_for": "program"}, {"frames": 700}, {"ctrl_break": True}, {"frames": 100},
+                        {"key": "esc"}]
         cases = {
-            "in the intro, cancelled": [{"wait_for": "program"}, {"ctrl_break": True}, {"frames": 700},
-                                        {"key": "esc"}],
-            "in the intro, accepted": [{"wait_for": "program"}, {"ctrl_break": True}, {"frames": 700},
-                                       {"key": "enter"}],
-            "in the chart, cancelled": [{"wait_for": "program"}, {"frames": 700}, {"ctrl_break": True},
-                                        {"frames": 100}, {"key": "esc"}],
+            "in the intro, cancelled": ("ON", [{"wait_for": "program"}, {"ctrl_break": True}, {"frames": 700},
+                                               {"key": "esc"}]),
+            "in the intro, accepted": ("ON", [{"wait_for": "program"}, {"ctrl_break": True}, {"frames": 700},
+                                              {"key": "enter"}]),
+            "in the chart, cancelled": ("ON", in_the_chart),
+            "in the chart, cancelled, BREAK OFF": ("OFF", in_the_chart),
         }
-        for name, steps in cases.items():
+        for name, (break_setting, steps) in cases.items():
             with self.subTest(name):
-                run, finished, out = session(steps)
+                run, finished, out = session(steps, break_setting)
                 console = run.file("console.log")[-400:] if run.has("console.log") else b""
                 self.assertEqual(finished.returncode, 0, f"{name}: the batch did not end: {finished.stderr} {console!r}")
                 # DOS's echo of a break sensed in the batch's lines lands in
@@ -85,7 +87,8 @@ class DosboxXBreakTest(unittest.TestCase):
                 self.assertNotIn(b"^C", run.file("E.TXT"), f"{name}: the break came back after the program {console!r}")
                 self.assertEqual(run.status("E.TXT"), 0, name)
                 self.assertTrue(run.has("S.TXT"), f"{name}: the break ended the next program, PROBE.COM {console!r}")
-                self.assertEqual(run.probe("S.TXT")["dos_break"], [1], f"{name}: BREAK back ON")
+                self.assertEqual(run.probe("S.TXT")["dos_break"], [int(break_setting == "ON")],
+                                 f"{name}: BREAK back {break_setting}")
                 shutil.rmtree(out)
 
 

@@ -21,7 +21,8 @@ from pathlib import Path
 
 import dosbox
 import xdisplay
-from dosbox_window import type_keys, when_running, window_of
+from dosbox_window import take_screenshot, type_keys, wait_for, when_running, window_of, xdotool
+from png_image import read_png
 from cases import DEFAULT_PALETTE, RESET, TEST, Start
 
 REVERSED = list(reversed(DEFAULT_PALETTE))
@@ -40,32 +41,39 @@ def stack_area():
     return f"{symbols['__stack_bottom']},{symbols['__stack_top']}"
 
 
-def run_interactive(start: Start, keys, timeout=60, before_keys=0.5, capture=None, pause_after=None):
+def run_interactive(start: Start, keys, timeout=60, capture=None, files_after=None):
     """Runs PIGMENTO.COM without parameters, standard output redirected to
     O.TXT, then PROBE.COM into S.TXT (and the stack's depth into ST.TXT),
-    typing `keys` once it runs; `pause_after`: {key index: seconds}."""
+    typing `keys` once its screen is up; `files_after`: {key index: a file
+    name} for the keys after it to wait until the program has written that
+    file on drive C:."""
     def drive(process):
         window = window_of(process)
         when_running(window)
-        time.sleep(before_keys)
+        xdotool("windowfocus", "--sync", window)
+        # The program's own 80 x 50 screen (8 x 8 cells), not DOS's 80 x 25.
+        wait_for(lambda: read_png(take_screenshot(captures)).width == 640, "PIGMENTO's screen")
         for index, key in enumerate(keys):
             type_keys(window, [key])
-            time.sleep((pause_after or {}).get(index, 0))
+            if index in (files_after or {}):
+                name = files_after[index]
+                wait_for(lambda: any(drives.glob(f"*/{name}")), f"{name} on drive C:")
         if capture:
-            time.sleep(capture)
-            type_keys(window, ["ctrl+F5"])  # DOSBox's own screenshot
-            time.sleep(1.0)
+            time.sleep(capture)  # the picture for the documentation, once the intro is over
+            take_screenshot(captures)
             type_keys(window, ["Escape"])
 
     work = Path(os.environ.get("PIGMENTO_DOS_WORK") or "/tmp")
     captures = Path(os.path.join(work, f"captures-{os.getpid()}-{time.monotonic_ns()}"))
     captures.mkdir(parents=True)
+    drives = Path(tempfile.mkdtemp(prefix="interactive-", dir=work))
     if not os.environ.get("PIGMENTO_DOS_KEEP"):
         atexit.register(shutil.rmtree, captures, True)
+        atexit.register(shutil.rmtree, drives, True)
     stack = stack_area()
     lines = ["CLS", start.probe_set(), "PIGMENTO >O.TXT", *([f"PROBE STACK ST.TXT {stack}"] if stack else []),
              "PROBE S.TXT /S"]
-    run = dosbox.run_dos(lines, timeout=timeout, keep_going=drive,
+    run = dosbox.run_dos(lines, timeout=timeout, keep_going=drive, workdir=drives,
                          conf_extra=f"[dosbox]\ncaptures={captures}\n",
                          env_extra={"SDL_VIDEODRIVER": "x11"})
     run.captures = sorted(captures.glob("*.png"))
@@ -187,7 +195,7 @@ class InteractiveTest(unittest.TestCase):
         # register 0; Enter accepts light grey on black.
         keys = ["alt+s", "Return", "ctrl+e", "S", "1", "Return",
                 "alt+r", "1", "2", "Return", "alt+p", "q", "Escape", "Return"]
-        run = run_interactive(Start(), keys, pause_after={5: 1.5})
+        run = run_interactive(Start(), keys, files_after={5: "S1.BAT"})
         self.assertFalse(run.timed_out, "DOSBox hung")
         self.assertTrue(run.has("S1.BAT"), "the save dialogue wrote no file")
         # The blink field: DOSBox's BIOS reports blinking (it does here).
@@ -208,7 +216,7 @@ class InteractiveTest(unittest.TestCase):
 def screenshot(path):
     # "X" means nothing to the chart (an error buzz, silent here): it ends
     # the intro and leaves the main screen as it was drawn.
-    run = run_interactive(Start(), ["x"], before_keys=1.0, capture=2.0)
+    run = run_interactive(Start(), ["x"], capture=2.0)
     if not run.captures:
         raise SystemExit("DOSBox saved no screenshot")
     shutil.copy(run.captures[-1], path)

@@ -19,7 +19,7 @@ from pathlib import Path
 import dosbox
 import xdisplay
 from cases import DEFAULT_PALETTE, RESET, TEST, Start
-from dosbox_window import type_keys, wait_for, when_running, window_of, xdotool
+from dosbox_window import take_screenshot, type_keys, wait_for, when_running, window_of, xdotool
 from png_image import read_png
 from test_interactive import assert_ends_as_emulated, run_headless
 
@@ -73,14 +73,7 @@ class Desk:
         self.keys("ctrl+F10")  # DOSBox's own key: the window takes the mouse, no click reaches DOS
 
     def shot(self) -> Screen:
-        count = len(list(self.captures.glob("*.png")))
-        # DOSBox's screenshot key, kept from DOS. Not with --clearmodifiers:
-        # that would let go of a mouse button held meanwhile.
-        xdotool("key", "ctrl+F5")
-        wait_for(lambda: len(list(self.captures.glob("*.png"))) > count, "DOSBox's screenshot")
-        path = sorted(self.captures.glob("*.png"))[-1]
-        wait_for(lambda: path.stat().st_size > 0 and _complete(path), "the screenshot file")
-        return Screen(path)
+        return Screen(take_screenshot(self.captures))
 
     def _find_pointer(self, before: Screen, after: Screen):
         """The cell the pointer went to: the one cell of the chart side that
@@ -143,10 +136,6 @@ class Desk:
             found = subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True, text=True)
             return found.returncode != 0 or program not in found.stdout
         self.press_until(button, ended, f"{program} to end")
-
-
-def _complete(path: Path) -> bool:
-    return path.read_bytes().endswith(b"IEND\xaeB`\x82")
 
 
 def run_with_mouse(session, timeout=90):

@@ -1,5 +1,5 @@
-// Writing a whole buffer to a file descriptor, for the hosts' own files and
-// the terminal.
+// Writing a whole buffer to a file descriptor: the drive's host files, the
+// hosts' own files and the terminal, all by the same rule.
 #pragma once
 
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace pigmento::host {
+namespace emu {
 
 // Writes all of `bytes`, going on after interruptions and short writes, and
 // waiting where the descriptor was left non-blocking (a terminal shared with
@@ -34,4 +34,4 @@ inline bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace pigmento::host
+}  // namespace emu
