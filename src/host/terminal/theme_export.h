@@ -1,7 +1,9 @@
 // `pigmento --export FORMAT`: the colours of the kept PC as a theme file
-// for another terminal, on standard output. Reads the kept machine and
-// this terminal's record and writes nothing else: no lock, no file moved
-// aside, no colour set.
+// for another terminal, on standard output: as this terminal shows them
+// (shown_colours.h: its own where a register keeps its BIOS value, asked
+// where its record does not hold them), the VGA's with --vga-colours or
+// outside a terminal. Reads the kept machine and this terminal's record
+// and writes nothing else: no lock, no file moved aside, no colour set.
 #pragma once
 
 #include "host/terminal/options.h"
