@@ -25,6 +25,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "pc" / "dos"))
 import xdisplay  # noqa: E402  (tests/pc/dos/xdisplay.py)
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from test_export import READERS, read_gnome_terminal, read_xresources  # noqa: E402
 
 BINARY = os.environ["PIGMENTO_BINARY"]
 SKIP_CODE = 77
@@ -117,6 +119,52 @@ class Terminals(unittest.TestCase):
                               ("foot", self.foot)):
                 with self.subTest(terminal=name):
                     run()
+
+    def test_a_themed_terminals_colours(self):
+        """In an xterm with a theme of its own, the export holds that theme
+        where a register keeps its BIOS value, the DAC's colour where a run
+        changed one, and the pair as the shell gets it after Enter."""
+        if xdisplay.missing_tools("xterm", "xrdb"):
+            self.skipTest(xdisplay.missing_tools("xterm", "xrdb"))
+        theme = ["#%02x%02x%02x" % (16 + i * 8, 40 + i * 4, 200 - i * 8) for i in range(16)]
+        own_fg, own_bg = "#e0e0d0", "#202830"
+        resources = "".join(f"*color{i}: {c}\n" for i, c in enumerate(theme))
+        resources += f"*foreground: {own_fg}\n*background: {own_bg}\n"
+        state = self.work / "themed-state"
+        script = (f'export XDG_STATE_HOME={state}; p={BINARY}; '
+                  f'"$p" {PALETTE_33} && "$p" --export kitty > {self.work}/themed-1 && '
+                  f'"$p" BO && for f in {" ".join(READERS)}; do "$p" --export $f > {self.work}/themed-2-$f; done && '
+                  f'"$p" --vga-colours --export kitty > {self.work}/themed-3')
+        with xdisplay.private_display():
+            subprocess.run(["xrdb", "-load", "-nocpp", self.file("theme.Xresources", resources)], check=True)
+            subprocess.run(["xterm", "-e", "sh", "-c", script], timeout=GUARD_S, check=True,
+                           stdin=subprocess.DEVNULL, capture_output=True)
+        changed = theme[:4] + ["#5500aa"] + theme[5:]
+        cases = [
+            # (file, its colours, its default pair)
+            ("themed-1", changed, (own_fg, own_bg)),  # light grey on black: xterm's own defaults
+            ("themed-2", changed, (theme[11], "#5500aa")),  # BO: the theme's yellow on register 1's colour
+            ("themed-3", EXPECTED, PAIR),  # --vga-colours: the VGA's own
+        ]
+        cases = [(n, f, c, p) for n, c, p in cases for f in (READERS if n == "themed-2" else ["kitty"])]
+        for name, form, colours, pair in cases:
+            with self.subTest(file=name, format=form):
+                path = self.work / (f"{name}-{form}" if name == "themed-2" else name)
+                self.assertTrue(path.exists(), f"{path} not written")
+                reader = READERS[form]
+                work = self.work / f"read-{form}"
+                work.mkdir(exist_ok=True)
+                args = (path.read_text(), work) if reader in (read_xresources, read_gnome_terminal) else \
+                    (path.read_text(),)
+                try:
+                    got, fg, bg = reader(*args)
+                except unittest.SkipTest as skip:
+                    print(f"{form}: skipped: {skip}", file=sys.stderr)
+                    continue
+                self.assertEqual(got, colours)
+                if fg is not None:
+                    self.assertEqual((fg, bg), pair)
+        type(self).ran += 1
 
     def xterm(self):
         self.missing("xterm", "xrdb")
