@@ -196,13 +196,21 @@ class Export(unittest.TestCase):
 
     def test_settings_line_gives_the_colours_again(self):
         self.pigmento(PALETTE_33, "R5")
-        line = self.pigmento("--export", "pigmento").stdout
-        self.assertRegex(line, r"^pigmento AH '!1' R05 P000,033,002,")
+        line = subprocess.run([BINARY, "--export", "pigmento"], env=self.env, capture_output=True,
+                              check=True).stdout
+        self.assertRegex(line, rb"^Pigmento AH !1 R05 P000,033,002,[0-9,]*,063\r\n$", "the chart's saved line")
         kitty = self.pigmento("--export", "kitty").stdout
-        words = line.split()[1:]
+        # Run as a saved file is: `sh FILE`, with Pigmento on PATH, on
+        # another PC.
+        (self.work / "bin").mkdir()
+        (self.work / "bin" / "Pigmento").symlink_to(BINARY)
+        (self.work / "PIGMENTO.BAT").write_bytes(line)
         self.env["XDG_STATE_HOME"] = str(self.work / "elsewhere")
-        self.pigmento(*[w.strip("'") for w in words])
+        subprocess.run(["sh", str(self.work / "PIGMENTO.BAT")], env=dict(self.env, PATH=f"{self.work}/bin:/usr/bin:/bin"),
+                       check=True, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         self.assertEqual(self.pigmento("--export", "kitty").stdout, kitty)
+        again = subprocess.run([BINARY, "--export", "pigmento"], env=self.env, capture_output=True, check=True)
+        self.assertEqual(again.stdout, line, "the border and blink too")
 
     def test_kept_pair_and_vga_colours(self):
         machine = self.work / "machine.json"

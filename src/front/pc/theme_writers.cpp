@@ -136,16 +136,18 @@ std::string padded(unsigned v, int width) {
   return std::string(s.size() < size_t(width) ? width - s.size() : 0, '0') + s;
 }
 
-// The settings line, as the chart's save writes it (the shell quotes for
-// '!0', which bash would take for its history).
+// The settings line as the chart's save writes it, carriage return and
+// all: a batch file on DOS, `sh FILE` on Linux (the program takes a CR at
+// the tail's end, and sh does not take !1 for history). Bit 7 of the
+// attribute, which the chart's pairs never hold, as the B of the pair.
 std::string pigmento(const Theme& t) {
-  std::string s = "pigmento ";
+  std::string s = "Pigmento ";
   s += char('A' + ((t.attribute >> 4) & 7));
   s += char('A' + (t.attribute & 15));
   if (t.attribute & 0x80) s += 'B';
-  s += std::string(" '!") + (t.blink ? '1' : '0') + "' R" + padded(t.border, 2) + " P";
+  s += std::string(" !") + (t.blink ? '1' : '0') + " R" + padded(t.border, 2) + " P";
   for (int r = 0; r < 16; ++r) s += (r ? "," : "") + padded(t.palette[r], 3);
-  return s + "\n";
+  return s + "\r\n";
 }
 
 
@@ -203,7 +205,7 @@ std::span<const ThemeFormat> theme_formats() {
        gnome_terminal_script},
       {"linux-vt", "/etc/vtrgb, or any file for setvtrgb FILE", "pigmento.vtrgb", linux_vt},
       {"css", "a style sheet: var(--pigmento-color4) ...", "pigmento.css", css},
-      {"pigmento", "a settings line: sh FILE, or in ~/.bashrc", "pigmento.sh", pigmento},
+      {"pigmento", "a settings line: sh FILE, or a batch file on DOS", "PIGMENTO.BAT", pigmento},
   };
   return kFormats;
 }

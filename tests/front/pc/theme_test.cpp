@@ -37,12 +37,12 @@ TEST(Theme, ThePairAndTheSettingsLine) {
     int foreground, background;  // ANSI
     const char* line_start;
   } cases[] = {
-      {0x07, true, 7, 0, "pigmento AH '!1' R07 "},
-      {0x1E, true, 11, 4, "pigmento BO '!1' R07 "},
+      {0x07, true, 7, 0, "Pigmento AH !1 R07 "},
+      {0x1E, true, 11, 4, "Pigmento BO !1 R07 "},
       // Blink on: bit 7 blinks, the background stays one of the first eight.
-      {0x9E, true, 11, 4, "pigmento BOB '!1' R07 "},
+      {0x9E, true, 11, 4, "Pigmento BOB !1 R07 "},
       // Blink off: bit 7 is a bright background (light blue, ANSI 12).
-      {0x9E, false, 11, 12, "pigmento BOB '!0' R07 "},
+      {0x9E, false, 11, 12, "Pigmento BOB !0 R07 "},
   };
   for (const Case& c : cases) {
     const Theme t = vga_theme(kBios, dac.rgb.data(), 7, c.attribute, c.blink);
