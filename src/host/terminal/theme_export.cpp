@@ -52,8 +52,10 @@ std::optional<int> terminal_fd() {
 }
 
 // This terminal's own colours: its record's word where Pigmento set a
-// colour, its answers for the rest (not asked where it never answers, nor
-// on the Linux console, which has no question for them).
+// colour, its answers for the rest (not asked where it never answers, on
+// the Linux console, which has no question for them, nor from the
+// background, where asking would stop the export until it is brought to
+// the foreground).
 TerminalTheme own_theme(int fd, const TerminalRecord& record) {
   const char* term = std::getenv("TERM");
   ColourQuestions questions;
@@ -61,7 +63,7 @@ TerminalTheme own_theme(int fd, const TerminalRecord& record) {
   questions.foreground = !record.foreground.set;
   questions.background = !record.background.set;
   ColourAnswers answers;
-  if (!record.silent && palette_protocol_for(term != nullptr ? term : "") == PaletteProtocol::kXterm &&
+  if (!record.silent && tcgetpgrp(fd) == getpgrp() && palette_protocol_for(term != nullptr ? term : "") == PaletteProtocol::kXterm &&
       questions.any())
     answers = parse_answers(ask_terminal(fd, question_bytes(questions), answers_complete, kAnswerTimeoutMs));
   return terminal_theme(record, answers, own_defaults_said(term != nullptr ? term : "", std::getenv("COLORFGBG")));
