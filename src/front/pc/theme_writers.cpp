@@ -205,7 +205,7 @@ std::span<const ThemeFormat> theme_formats() {
        gnome_terminal_script},
       {"linux-vt", "/etc/vtrgb, or any file for setvtrgb FILE", "pigmento.vtrgb", linux_vt},
       {"css", "a style sheet: var(--pigmento-color4) ...", "pigmento.css", css},
-      {"pigmento", "a settings line: sh FILE, or a batch file on DOS", "PIGMENTO.BAT", pigmento},
+      {"pigmento", "a settings line: sh FILE, or a batch file on DOS", "pigmento-settings.sh", pigmento},
   };
   return kFormats;
 }
