@@ -168,6 +168,7 @@ set(PIGMENTO_WEB_FILES
   host/web/page_drive_root.cpp
   host/web/run_summary.cpp
   host/web/speaker_feed.cpp
+  host/web/theme_files.cpp
   host/web/web_host.cpp
 )
 
