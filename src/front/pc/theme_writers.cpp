@@ -1,9 +1,13 @@
 // One writer a terminal's theme file, each in that terminal's documented
 // syntax. The 16 colours are in ANSI order already (Theme).
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
+#include "front/pc/settings_line.h"
 #include "front/pc/theme.h"
+#include "pc/emu/machine.h"
 
 namespace pigmento::front {
 
@@ -131,23 +135,16 @@ std::string css(const Theme& t) {
   return s;
 }
 
-std::string padded(unsigned v, int width) {
-  std::string s = std::to_string(v);
-  return std::string(s.size() < size_t(width) ? width - s.size() : 0, '0') + s;
-}
-
-// The settings line as the chart's save writes it, carriage return and
-// all: a batch file on DOS, `sh FILE` on Linux (the program takes a CR at
-// the tail's end, and sh does not take !1 for history). Bit 7 of the
-// attribute, which the chart's pairs never hold, as the B of the pair.
+// The settings line as the chart's save writes it (front/pc/settings_line.h),
+// carriage return and all: a batch file on DOS, `sh FILE` on Linux (the
+// program takes a CR at the tail's end, and sh does not take !1 for
+// history).
 std::string pigmento(const Theme& t) {
-  std::string s = "Pigmento ";
-  s += char('A' + ((t.attribute >> 4) & 7));
-  s += char('A' + (t.attribute & 15));
-  if (t.attribute & 0x80) s += 'B';
-  s += std::string(" !") + (t.blink ? '1' : '0') + " R" + padded(t.border, 2) + " P";
-  for (int r = 0; r < 16; ++r) s += (r ? "," : "") + padded(t.palette[r], 3);
-  return s + "\r\n";
+  emu::MachineConfig machine;
+  std::copy(std::begin(t.palette), std::end(t.palette), machine.palette.begin());
+  machine.border = t.border;
+  machine.blink = t.blink;
+  return settings_line(machine, t.attribute) + "\r\n";
 }
 
 

@@ -40,9 +40,9 @@ TEST(Theme, ThePairAndTheSettingsLine) {
       {0x07, true, 7, 0, "Pigmento AH !1 R07 "},
       {0x1E, true, 11, 4, "Pigmento BO !1 R07 "},
       // Blink on: bit 7 blinks, the background stays one of the first eight.
-      {0x9E, true, 11, 4, "Pigmento BOB !1 R07 "},
+      {0x9E, true, 11, 4, "Pigmento BO !1 R07 "},
       // Blink off: bit 7 is a bright background (light blue, ANSI 12).
-      {0x9E, false, 11, 12, "Pigmento BOB !0 R07 "},
+      {0x9E, false, 11, 12, "Pigmento BO !0 R07 "},
   };
   for (const Case& c : cases) {
     const Theme t = vga_theme(kBios, dac.rgb.data(), 7, c.attribute, c.blink);
