@@ -52,19 +52,21 @@ std::optional<int> terminal_fd() {
 }
 
 // This terminal's own colours: its record's word where Pigmento set a
-// colour, its answers for the rest (not asked where it never answers, on
-// the Linux console, which has no question for them, nor from the
-// background, where asking would stop the export until it is brought to
-// the foreground).
+// colour, its answers for the rest (not asked where it never answers, nor
+// from the background, where asking would stop the export until it is
+// brought to the foreground); the Linux console's, its colour map, as the
+// chart takes them.
 TerminalTheme own_theme(int fd, const TerminalRecord& record) {
   const char* term = std::getenv("TERM");
+  const PaletteProtocol protocol = palette_protocol_for(term != nullptr ? term : "");
+  // The console's own colours are its colour map, whatever Pigmento set.
+  if (protocol == PaletteProtocol::kLinux) return terminal_theme({}, console_colour_map(fd));
   ColourQuestions questions;
   for (int i = 0; i < 16; ++i) questions.colour[i] = !record.colour[i].set;
   questions.foreground = !record.foreground.set;
   questions.background = !record.background.set;
   ColourAnswers answers;
-  if (!record.silent && tcgetpgrp(fd) == getpgrp() && palette_protocol_for(term != nullptr ? term : "") == PaletteProtocol::kXterm &&
-      questions.any())
+  if (!record.silent && tcgetpgrp(fd) == getpgrp() && protocol == PaletteProtocol::kXterm && questions.any())
     answers = parse_answers(ask_terminal(fd, question_bytes(questions), answers_complete, kAnswerTimeoutMs));
   return terminal_theme(record, answers, own_defaults_said(term != nullptr ? term : "", std::getenv("COLORFGBG")));
 }
