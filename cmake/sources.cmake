@@ -106,6 +106,8 @@ set(PIGMENTO_FRONT_FILES
   front/pc/run_end.cpp
   front/pc/settings_line.cpp
   front/pc/run_world.cpp
+  front/pc/theme.cpp
+  front/pc/theme_writers.cpp
   front/services/input_queue.cpp
   front/services/machine_merge.cpp
   front/services/pacer.cpp
@@ -152,6 +154,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/terminal_colours.cpp
   host/terminal/terminal_record.cpp
   host/terminal/terminfo.cpp
+  host/terminal/theme_export.cpp
   host/terminal/tty.cpp
   host/terminal/view.cpp
 )
@@ -165,6 +168,7 @@ set(PIGMENTO_WEB_FILES
   host/web/page_drive_root.cpp
   host/web/run_summary.cpp
   host/web/speaker_feed.cpp
+  host/web/theme_files.cpp
   host/web/web_host.cpp
 )
 

@@ -3,7 +3,8 @@
 # program's parameters: colour pairs, '!0' '!1', TT, the BIOS palette as a
 # start for P, and '$FILE' with the files of the current directory.
 
-_pigmento_host_options="-h --help --version --machine --reapply --vga-colours --grow --headless --"
+_pigmento_host_options="-h --help --version --machine --reapply --export --vga-colours --grow --headless --"
+_pigmento_export_formats="kitty alacritty foot wezterm xresources windows-terminal iterm2 gnome-terminal linux-vt css pigmento"
 _pigmento_headless_options="--machine --input --keys --report --screenshot --max-ms --"
 
 _pigmento() {
@@ -16,7 +17,7 @@ _pigmento() {
     case $word in
       --) in_parameters=1; break ;;
       --headless) headless=1 ;;
-      --machine | --input | --keys | --report | --screenshot | --max-ms) ((i++)) ;;
+      --machine | --input | --keys | --report | --screenshot | --max-ms | --export) ((i++)) ;;
       -h | --*) ;;
       *) in_parameters=1; break ;;
     esac
@@ -30,6 +31,9 @@ _pigmento() {
       --machine | --input | --report | --screenshot)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return ;;
+      --export)
+        mapfile -t COMPREPLY < <(compgen -W "$_pigmento_export_formats help" -- "$cur")
         return ;;
       --keys | --max-ms) return ;;
     esac

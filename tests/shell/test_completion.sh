@@ -37,6 +37,9 @@ listed=$("$pigmento" --help | sed -n '/^Host options:/,/^$/p' | grep -E '^  -' |
 expect "pigmento -" "$listed --headless"
 expect "pigmento --m" "--machine"
 expect "pigmento --r" "--reapply"
+# --export's formats: those `--export help` lists.
+expect "pigmento --export ''" "$("$pigmento" --export help | awk 'NR > 1 { print $1 }' | tr '\n' ' ') help"
+expect "pigmento --export w" "wezterm windows-terminal"
 expect "pigmento --h" "--help --headless"
 expect "pigmento --headless --s" "--screenshot"
 expect "pigmento --headless --m" "--machine --max-ms"

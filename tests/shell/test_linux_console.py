@@ -62,6 +62,8 @@ def swatch_lines():
         ansi = ANSI_OF[colour & 7]
         line += f"\\033[0;3{ansi}{';1' if colour & 8 else ''}m\\342\\226\\210 "
     return [line + r"\033[0m'"]
+PALETTE_33 = "P0,33,2,3,4,5,20,7,56,57,58,59,60,61,62,63"  # register 1: DAC 33
+EGA_PURPLE = (0x55, 0, 0xAA)  # DAC 33
 
 # Each step: shell lines run on tty1 in order, then the text cells checked in
 # the picture: (row, column, text, foreground, background), 1-based. The
@@ -133,6 +135,26 @@ STEPS = [
         for number, (palette, step, leave) in enumerate(
             [(PALETTE_BIOS, True, "esc"), (PALETTE_YELLOW_RED, False, "ret"), (PALETTE_MIXED, True, "ret")], start=1)
     ],
+    {
+        # The theme exported for the Linux console, loaded by the kbd
+        # package's setvtrgb after a reset gave the console its own colours
+        # back: colour 4 (the VGA's register 1) is then the exported one.
+        "name": "the exported theme through setvtrgb",
+        "needs": "setvtrgb",
+        "run": [
+            "pigmento " + PALETTE_33,
+            "pigmento --export linux-vt > /tmp/theme.vtrgb",
+            "pigmento TT",
+            r"printf '\033[0;34;40m\033[12;1HBEFORE\033[0m'",
+            "setvtrgb /tmp/theme.vtrgb",
+            r"printf '\033[0;34;40m\033[14;1HEXPORTED\033[0m'",
+        ],
+        "cells": [
+            # setvtrgb sets the console's palette: text already there changes too.
+            (12, 1, "BEFORE", EGA_PURPLE, BLACK),
+            (14, 1, "EXPORTED", EGA_PURPLE, BLACK),
+        ],
+    },
     {
         # Last: the console has no second screen, the chart leaves its own
         # text on it. The chart on the console's 80 x 25: a view of its 50 rows that
@@ -259,10 +281,16 @@ def build_initramfs(work: Path, tools):
         (root / d).mkdir(parents=True)
     shutil.copy2(tools["busybox"], root / "bin" / "busybox")
     shutil.copy2(tools["binary"], root / "bin" / "pigmento")
+    for step in STEPS:
+        if "needs" in step:
+            shutil.copy2(shutil.which(step["needs"]), root / "bin" / step["needs"])
     # The chart's keyboard library is opened at run time, so ldd of the
     # binary does not name it; it reads the console's terminfo entry.
     run_time = [l for l in loaded_at_run_time() if Path(l).exists()]
     libraries = set(shared_libraries(tools["binary"]))
+    for step in STEPS:
+        if "needs" in step:
+            libraries.update(shared_libraries(shutil.which(step["needs"])))
     for lib in run_time:
         libraries.add(lib)
         libraries.update(shared_libraries(lib))
@@ -558,6 +586,10 @@ def main():
     if reason:
         print(f"Linux console test skipped: {reason}")
         return SKIP_CODE
+    # A step whose tool is not installed is left out, and said.
+    for step in [s for s in STEPS if "needs" in s and shutil.which(s["needs"]) is None]:
+        print(f"step {step['name']!r} left out: {step['needs']} is not installed (tools/install-deps)")
+        STEPS.remove(step)
     work = Path(os.environ.get("PIGMENTO_VT_WORK") or "vt-work").resolve()
     work.mkdir(parents=True, exist_ok=True)
     initramfs = build_initramfs(work, tools)

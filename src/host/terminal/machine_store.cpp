@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "host/folder_of.h"
@@ -207,12 +208,14 @@ LoadedMachine load_machine(const std::string& path, const LockWait& wait, LoadFo
     }
   }
   // Read under a shared lock (a save replaces the file by a rename, so a
-  // folder where no lock can be made is read without one).
+  // folder where no lock can be made is read without one; an export, which
+  // waits for nothing, reads without one always).
   std::string problem;
   {
-    const StoreLock reading(lock_name(path), LockKind::kShared, wait);
-    if (!reading.held() && !reading.unwritable_folder()) {
-      result.refusal = "pigmento: " + reading.error();
+    std::optional<StoreLock> reading;
+    if (use != LoadFor::Export) reading.emplace(lock_name(path), LockKind::kShared, wait);
+    if (reading && !reading->held() && !reading->unwritable_folder()) {
+      result.refusal = "pigmento: " + reading->error();
       return result;
     }
     try {
@@ -234,8 +237,9 @@ LoadedMachine load_machine(const std::string& path, const LockWait& wait, LoadFo
     }
   }
   result.config = emu::MachineConfig{};
-  if (use == LoadFor::Reapply) {
-    result.refusal = "pigmento: " + problem + "; nothing reapplied (the next run keeps it aside)";
+  if (use == LoadFor::Reapply || use == LoadFor::Export) {
+    result.refusal = "pigmento: " + problem + (use == LoadFor::Reapply ? "; nothing reapplied" : "; nothing exported") +
+                     " (the next run keeps it aside)";
     return result;
   }
   set_aside_broken(path, wait, result, problem);

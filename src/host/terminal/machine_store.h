@@ -27,6 +27,7 @@ enum class LoadFor {
   Chart,        // what another run saved while it was open is said at the save
   CommandLine,  // another run's change is merged without a word
   Reapply,      // read only: nothing moved aside, nothing saved
+  Export,       // as Reapply, and without the lock: a save renames a whole file into place
 };
 
 struct LoadedMachine {
@@ -41,7 +42,8 @@ struct LoadedMachine {
 // file, or one no run here can use (drive C: without a disk, an adapter
 // other than a VGA): a freshly booted PC too, the file kept aside as
 // FILE.<date>-<time>.invalid (never over an earlier one) and a warning
-// that says so; for Reapply a refusal instead, the file left as it is.
+// that says so; for Reapply and Export a refusal instead, the file left as
+// it is.
 // Refused, with the file left as it is: a name that is empty or no regular
 // file, a file the system would not give (no file handles, permissions,
 // I/O), a lock that cannot be taken. Read under a shared lock, or none in

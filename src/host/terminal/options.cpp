@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "front/pc/theme.h"
+
 #ifndef PIGMENTO_VERSION
 #define PIGMENTO_VERSION "unknown"
 #endif
@@ -40,6 +42,20 @@ Options parse_options(int argc, char** argv) {
       o.grow = true;
     } else if (std::strcmp(a, "--vga-colours") == 0) {
       o.vga_colours = true;
+    } else if (std::strcmp(a, "--export") == 0 || std::strncmp(a, "--export=", 9) == 0) {
+      if (a[8] == '=') {
+        o.export_format = a + 9;
+      } else if (i + 1 >= argc) {
+        o.error = "--export needs a format: " + front::theme_format_names() + " (or help)";
+        return o;
+      } else {
+        o.export_format = argv[++i];
+      }
+      if (*o.export_format != "help" && front::find_theme_format(*o.export_format) == nullptr) {
+        o.error = "--export: no format " + *o.export_format + "; the formats: " + front::theme_format_names() +
+                  " (--export help says where each file goes)";
+        return o;
+      }
     } else if (std::strcmp(a, "--machine") == 0 || std::strncmp(a, "--machine=", 10) == 0) {
       // One machine a run: a second would silently win, as headless refuses.
       if (o.machine_file) {
@@ -61,6 +77,8 @@ Options parse_options(int argc, char** argv) {
   }
   for (; i < argc; ++i) o.parameters.emplace_back(argv[i]);
   if (o.reapply && !o.parameters.empty()) o.error = "--reapply takes no parameters";
+  if (o.export_format && !o.parameters.empty()) o.error = "--export takes no parameters: it changes nothing";
+  if (o.export_format && o.reapply) o.error = "--export and --reapply go one at a time";
   return o;
 }
 
@@ -69,6 +87,7 @@ std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 std::string help_text() {
   return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--grow] [--] [PARAMETER...]
        pigmento [--machine FILE] [--vga-colours] --reapply
+       pigmento [--machine FILE] [--vga-colours] --export FORMAT
        pigmento -h | --help | --version
        pigmento --headless ...   (scripted runs; see docs/headless.md)
 
@@ -95,6 +114,14 @@ Host options:
   --grow          for the colour chart, ask a terminal of fewer than 80 x 50
                   to grow to it (xterm's window operations, where allowed:
                   XTerm*allowWindowOps), and give its size back at the end
+  --export FORMAT the 16 colours, the default colours and the cursor as a
+                  theme file for another terminal, to standard output, in
+                  its ANSI order; changes nothing. The colours this terminal
+                  shows (with --vga-colours, or outside a terminal, the
+                  VGA's). FORMAT: kitty, alacritty, foot, wezterm,
+                  xresources, windows-terminal, iterm2, gnome-terminal,
+                  linux-vt, css, pigmento; --export help says where each
+                  file goes                 example: pigmento --export kitty
   -h, --help      this text
   --version       the version
   --              ends the host options
@@ -136,9 +163,10 @@ Terminal and VTE, kitty, alacritty, konsole and tmux.
 
 Exit status: the program's (0 for every orderly end, a DOS error number
 after a failed save), 1 when there is no terminal for the colour chart or it
-is too small, 2 for a bad host option. A refused parameter and a failed save
-are also named on standard error. NO_COLOR set: pigmento's own messages
-come without colours.
+is too small, 2 for a bad host option; for --export, 1 when standard output
+does not take the whole file (closed, a full disk). A refused parameter and
+a failed save are also named on standard error. NO_COLOR set: pigmento's
+own messages come without colours.
 
 Guides: terminal.md (this terminal host), headless.md and dos.md, in
 /usr/share/doc/pigmento when installed (docs/ in the source tree).

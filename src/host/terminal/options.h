@@ -14,6 +14,7 @@ struct Options {
   bool reapply = false;                     // --reapply: the kept colours to this terminal
   bool vga_colours = false;                 // --vga-colours: the VGA's own colours, kept for this terminal
   bool grow = false;                        // --grow: ask the terminal for 80 x 50 for the chart
+  std::optional<std::string> export_format;  // --export FORMAT: the colours as a theme file, to stdout
   std::vector<std::string> parameters;      // the program's, in order
   std::string error;                        // non-empty: a bad host option
 };

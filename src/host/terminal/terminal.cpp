@@ -31,6 +31,7 @@
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminfo.h"
+#include "host/terminal/theme_export.h"
 #include "host/terminal/tty.h"
 #include "host/terminal/view.h"
 #include "pc/emu/machine.h"
@@ -223,6 +224,7 @@ std::optional<int> answer_at_once(const Options& options) {
     return 0;
   }
   if (options.reapply) return reapply(options);
+  if (options.export_format) return export_theme(options);
   return std::nullopt;
 }
 

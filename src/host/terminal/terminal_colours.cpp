@@ -29,17 +29,6 @@ RecordPlace record_place(int fd) {
   return {terminal_record_path(fd), terminal_identity(fd)};
 }
 
-// The Linux console's own colours: the colour map that ESC ] R brings back.
-ColourAnswers console_colour_map(int fd) {
-  ColourAnswers answers;
-  unsigned char map[48];
-  if (ioctl(fd, GIO_CMAP, map) != 0) return answers;
-  for (int i = 0; i < 16; ++i) answers.colour[i] = Rgb{map[3 * i], map[3 * i + 1], map[3 * i + 2]};
-  answers.foreground = answers.colour[7];
-  answers.background = answers.colour[0];
-  return answers;
-}
-
 // Whether the terminal was asked and sent nothing back in the whole wait:
 // ask_terminal returns at once where the terminal cannot be asked (a
 // background job, no controlling terminal), and otherwise only at the
@@ -75,6 +64,16 @@ std::string own_pair_note(Handoff& handoff, const TerminalRecord& before) {
 }
 
 }  // namespace
+
+ColourAnswers console_colour_map(int fd) {
+  ColourAnswers answers;
+  unsigned char map[48];
+  if (ioctl(fd, GIO_CMAP, map) != 0) return answers;
+  for (int i = 0; i < 16; ++i) answers.colour[i] = Rgb{map[3 * i], map[3 * i + 1], map[3 * i + 2]};
+  answers.foreground = answers.colour[7];
+  answers.background = answers.colour[0];
+  return answers;
+}
 
 std::string palette_as_kept(int fd, PaletteProtocol protocol, const TerminalTheme& theme) {
   const RecordPlace place = record_place(fd);

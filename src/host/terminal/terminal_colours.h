@@ -22,6 +22,11 @@ struct HandedOver {
 // Carries `request` out on the terminal on `fd` and keeps its record.
 HandedOver hand_over_colours(int fd, const HandoffRequest& request);
 
+// The Linux console's own colours: the colour map that ESC ] R brings back
+// (Pigmento's colours, set by ESC ] P, are not in it); none where `fd` is
+// no console.
+ColourAnswers console_colour_map(int fd);
+
 // The colours the chart is to draw in on the terminal on `fd`, asked as it
 // opens: its own colours as its record keeps them and as it answers (the
 // Linux console's from its colour map), the VGA's own where --vga-colours

@@ -94,7 +94,7 @@ json parse_record(const std::string& text, std::string* problem) {
 
 }  // namespace
 
-LoadedRecord load_terminal_record(const std::string& path, const std::string& identity) {
+LoadedRecord load_terminal_record(const std::string& path, const std::string& identity, bool read_only) {
   LoadedRecord result;
   TerminalRecord& record = result.record;
   std::string text, problem;
@@ -108,7 +108,7 @@ LoadedRecord load_terminal_record(const std::string& path, const std::string& id
   json j;
   if (problem.empty()) j = parse_record(text, &problem);
   if (!problem.empty()) {
-    const std::string aside = keep_aside(path);
+    const std::string aside = read_only ? std::string() : keep_aside(path);
     result.warning = "pigmento: " + path + " " + problem + (aside.empty() ? "" : "; kept as " + aside) +
                      "; this terminal's colours are taken as its own";
     return result;

@@ -38,7 +38,8 @@ struct LoadedRecord {
 // link to one is never opened, so nothing can hang or flood the run), and
 // within the bounds above; one that is not a record (or not a regular
 // file) is kept aside as FILE.<date>-<time>.invalid and ignored.
-LoadedRecord load_terminal_record(const std::string& path, const std::string& identity = {});
+// `read_only`: a bad file is ignored and left where it is.
+LoadedRecord load_terminal_record(const std::string& path, const std::string& identity = {}, bool read_only = false);
 
 // Atomically, under the record's own lock (FILE.lock): a temporary file
 // made new (never through a link planted at its name), synced and renamed

@@ -1,5 +1,6 @@
 // The page around the emulated PC (included in pigmento.js ahead of the
 // program, after its parts: notices.js, storage.js, files.js, share.js,
+// save_theme.js,
 // and before those that build on it: layout.js, keys_row.js, touch.js,
 // sound.js, leave.js):
 // the canvas, the keyboard and the mouse, the machine kept in the browser,
@@ -287,6 +288,7 @@
     dispatchEvent(new Event('pigmento-geometry'));  // the layout (layout.js) follows it
     PigmentoStorage.tellAsides();
     PigmentoFiles.restore();
+    PigmentoTheme.attach(call, P.keptMachine);
     // The line of the kept PC, until a run gives its own.
     var settings = PigmentoStorage.get(SETTINGS_KEY);
     if (settings !== null && P.keptMachine() !== '') PigmentoShare.show(settings);

@@ -48,13 +48,13 @@ target_link_libraries(pigmento_web PRIVATE pigmento_front pigmento_app pigmento_
 set(web_exports _main _malloc _free _pigmento_run _pigmento_key_event _pigmento_pointer_at _pigmento_open_gate
                 _pigmento_state _pigmento_geometry _pigmento_scan_line _pigmento_chart_changed
                 _pigmento_drive_list _pigmento_drive_file _pigmento_drive_put _pigmento_drive_clear
-                _pigmento_drive_remove _pigmento_drive_name_for)
+                _pigmento_drive_remove _pigmento_drive_name_for _pigmento_theme_formats _pigmento_theme)
 list(JOIN web_exports "," web_exports)
 # The page's script, its parts in this order ahead of the program: each
 # part a file of its own, page.js, which ties them together (and makes
 # Module.pigmento), after those it calls and before those that build on
 # it (the canvas's layout, the key row, touch, sound, leaving).
-set(web_scripts notices.js storage.js files.js share.js page.js layout.js keys_row.js touch.js sound.js leave.js)
+set(web_scripts notices.js storage.js files.js share.js save_theme.js page.js layout.js keys_row.js touch.js sound.js leave.js)
 set(web_pre_js)
 set(web_script_paths)
 foreach(script ${web_scripts})

@@ -299,3 +299,36 @@ function siteForTests() {
   return site;
 }
 module.exports.siteForTests = siteForTests;
+
+// Downloads of `page` go to a folder of their own; `download(selector)`
+// clicks a link and resolves to the downloaded file's bytes once Chromium
+// says the download completed; `selector` may also be a function that
+// starts the download (choosing a menu's option).
+async function downloads(page) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-downloads-'));
+  const cdp = await page.browser().target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior',
+                 {behavior: 'allow', downloadPath: folder, browserContextId: page.browserContext().id, eventsEnabled: true});
+  const download = async (selector) => {
+    const names = new Map();
+    const done = new Promise((resolve, reject) => {
+      cdp.on('Browser.downloadWillBegin', (e) => names.set(e.guid, e.suggestedFilename));
+      cdp.on('Browser.downloadProgress', (e) => {
+        if (e.state === 'completed') resolve(names.get(e.guid));
+        if (e.state === 'canceled') reject(new Error(`the download of ${names.get(e.guid)} was cancelled`));
+      });
+    });
+    if (typeof selector === 'function') await selector();
+    else await page.click(selector);
+    const name = await done;
+    cdp.removeAllListeners('Browser.downloadWillBegin');
+    cdp.removeAllListeners('Browser.downloadProgress');
+    return {name, bytes: fs.readFileSync(path.join(folder, name))};
+  };
+  const close = async () => {
+    await cdp.detach();
+    fs.rmSync(folder, {recursive: true, force: true});
+  };
+  return {download, close};
+}
+module.exports.downloads = downloads;

@@ -8,8 +8,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {siteForTests, chromiumOnly, openPage, pressKey, toChart, waitForState, waitForChart, runEnd, canvasPixels, state} =
-    require('./browser.js');
+const {siteForTests, chromiumOnly, openPage, pressKey, toChart, waitForState, waitForChart, runEnd, canvasPixels, state,
+       downloads} = require('./browser.js');
 const {runHeadless, runCommandLine} = require('./headless.js');
 
 const site = siteForTests();
@@ -17,36 +17,6 @@ const CLIPBOARD = chromiumOnly('puppeteer cannot grant the clipboard over WebDri
 const DOWNLOADS = chromiumOnly('downloads are read through Chromium\'s DevTools protocol');
 
 const latin1 = (text) => Buffer.from(text, 'latin1').toString('base64');
-
-// Downloads of `page` go to a folder of their own; `download(selector)`
-// clicks a link and resolves to the downloaded file's bytes once Chromium
-// says the download completed.
-async function downloads(page) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pigmento-downloads-'));
-  const cdp = await page.browser().target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior',
-                 {behavior: 'allow', downloadPath: folder, browserContextId: page.browserContext().id, eventsEnabled: true});
-  const download = async (selector) => {
-    const names = new Map();
-    const done = new Promise((resolve, reject) => {
-      cdp.on('Browser.downloadWillBegin', (e) => names.set(e.guid, e.suggestedFilename));
-      cdp.on('Browser.downloadProgress', (e) => {
-        if (e.state === 'completed') resolve(names.get(e.guid));
-        if (e.state === 'canceled') reject(new Error(`the download of ${names.get(e.guid)} was cancelled`));
-      });
-    });
-    await page.click(selector);
-    const name = await done;
-    cdp.removeAllListeners('Browser.downloadWillBegin');
-    cdp.removeAllListeners('Browser.downloadProgress');
-    return {name, bytes: fs.readFileSync(path.join(folder, name))};
-  };
-  const close = async () => {
-    await cdp.detach();
-    fs.rmSync(folder, {recursive: true, force: true});
-  };
-  return {download, close};
-}
 
 test('Alt-S and a name: the file is listed, downloads as the headless host writes it, and is kept',
      DOWNLOADS, async () => {
