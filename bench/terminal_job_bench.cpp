@@ -19,6 +19,9 @@
 // - bad end: Esc did not end it with status 0 and the terminal given back.
 // Then SIGTERM at each size, after the frame for it is drawn: the median
 // milliseconds from the signal to the end, and the runs not ended by it.
+// Last SIGTERM, SIGINT and SIGHUP to a chart whose terminal has stopped
+// reading (its output queue full, a frame to draw): the time to the end,
+// which must stay under 100 ms.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +177,49 @@ double term_at(int columns, int rows) {
   return ms;
 }
 
+// Milliseconds from a signal to the end of the chart whose terminal reads
+// nothing (its output queue full, a frame to draw); -1: not ended by it.
+double stalled_at(int sig) {
+  const std::string dir = temporary_folder();
+  double ms = -1;
+  {
+    JobShell sh(kColumns, kRows, chart(dir), env_for(dir), dir, true);
+    if (sh.started() && sh.wait_until([&] { return chart_taken(sh); })) {
+      sh.reading(false);
+      if (sh.fill_output()) {
+        sh.resize(kColumns - 10, kRows);
+        const auto start = std::chrono::steady_clock::now();
+        sh.signal(sig);
+        const JobEvent end = sh.next_event(60);
+        if (end.kind == JobEvent::Kind::kEnded && end.signal == sig)
+          ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return ms;
+}
+
+// SIGTERM, SIGINT and SIGHUP to a chart whose terminal stopped reading:
+// the median and the longest time to the end, and the runs over 100 ms or
+// not ended by the signal.
+int stalled_terminal_timings() {
+  int faults = 0;
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    std::vector<double> ms;
+    for (int i = 0; i < 10; ++i) {
+      const double t = stalled_at(sig);
+      if (t < 0 || t > 100) ++faults;
+      if (t >= 0) ms.push_back(t);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("signal %d, terminal reading nothing: median %.1f ms, longest %.1f ms over %zu runs\n", sig,
+                ms.empty() ? -1.0 : ms[ms.size() / 2], ms.empty() ? -1.0 : ms.back(), ms.size());
+  }
+  std::printf("stalled-terminal runs over 100 ms or not ended by the signal: %d\n", faults);
+  return faults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,7 +277,8 @@ int main(int argc, char** argv) {
                 ms.empty() ? -1.0 : ms[ms.size() / 2], ms.size());
   }
   std::printf("SIGTERM runs not ended by it: %d\n", not_ended);
+  const int stalled = sizes_too ? stalled_terminal_timings() : 0;
   const bool faults = total.not_taken + total.stopped_raw + total.read_in_background + total.bad_end + total.hung +
-                          not_ended != 0;
+                          not_ended + stalled != 0;
   return faults ? 1 : 0;
 }
