@@ -217,10 +217,12 @@ bool wait_for_room(int fd) {
   return g_stop_signal == 0;
 }
 
-// Writes all of `bytes`, waiting for room in the terminal while no signal
-// to end the run has come; once one has, what the terminal does not take
-// at once is dropped. False where not everything went.
-bool write_until_stopped(int fd, std::string_view bytes) {
+// Writes all of `bytes`, going on after interruptions and short writes;
+// where the terminal is full (a non-blocking `fd`) or the write was cut
+// short, `go_on(interrupted)` waits for room as it likes and says whether
+// to go on. False where not everything went.
+template <typename GoOn>
+bool write_while(int fd, std::string_view bytes, GoOn go_on) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -230,10 +232,17 @@ bool write_until_stopped(int fd, std::string_view bytes) {
     }
     if (n == 0) errno = EIO;
     if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-    if (g_stop_signal != 0) return false;
-    if (errno != EINTR && !wait_for_room(fd)) return false;
+    if (!go_on(errno == EINTR)) return false;
   }
   return true;
+}
+
+// Writes all of `bytes`, waiting for room in the terminal while no signal
+// to end the run has come; once one has, what the terminal does not take
+// at once is dropped.
+bool write_until_stopped(int fd, std::string_view bytes) {
+  return write_while(fd, bytes,
+                     [fd](bool interrupted) { return g_stop_signal == 0 && (interrupted || wait_for_room(fd)); });
 }
 
 // A descriptor of the terminal on `fd` of this process's own, non-blocking:
@@ -272,21 +281,13 @@ class HoldTtou {
 bool signal_waiting(const pollfd& p) { return p.fd >= 0 && (p.revents & POLLIN) != 0; }
 
 // Writes all of `bytes` to the non-blocking `fd`, waiting for room until a
-// signal is held on `signals`. False when not all went.
+// signal is held on `signals`.
 bool write_until_signalled(int fd, int signals, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += size_t(n);
-      continue;
-    }
-    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+  return write_while(fd, bytes, [fd, signals](bool interrupted) {
+    if (interrupted) return true;
     pollfd p[2] = {{fd, POLLOUT, 0}, {signals, POLLIN, 0}};
-    if (poll(p, 2, -1) < 0 && errno != EINTR) return false;
-    if (signal_waiting(p[1])) return false;
-  }
-  return true;
+    return (poll(p, 2, -1) >= 0 || errno == EINTR) && !signal_waiting(p[1]);
+  });
 }
 
 // The terminal's answers on `fd` until `complete` holds for them, timeout_ms
