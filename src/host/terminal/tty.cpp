@@ -217,10 +217,10 @@ bool wait_for_room(int fd) {
   return g_stop_signal == 0;
 }
 
-// Writes all of `bytes`, going on after interruptions and short writes;
-// where the terminal is full (a non-blocking `fd`) or the write was cut
-// short, `go_on(interrupted)` waits for room as it likes and says whether
-// to go on. False where not everything went.
+// Writes all of `bytes`. Where a write is cut short (a signal, a short
+// write) or the terminal is full (a non-blocking `fd`), `go_on(cut)` says
+// whether to go on, after waiting for room as it likes where it was full.
+// False where not everything went.
 template <typename GoOn>
 bool write_while(int fd, std::string_view bytes, GoOn go_on) {
   size_t done = 0;
@@ -228,6 +228,7 @@ bool write_while(int fd, std::string_view bytes, GoOn go_on) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += size_t(n);
+      if (done < bytes.size() && !go_on(true)) return false;
       continue;
     }
     if (n == 0) errno = EIO;
@@ -241,8 +242,7 @@ bool write_while(int fd, std::string_view bytes, GoOn go_on) {
 // to end the run has come; once one has, what the terminal does not take
 // at once is dropped.
 bool write_until_stopped(int fd, std::string_view bytes) {
-  return write_while(fd, bytes,
-                     [fd](bool interrupted) { return g_stop_signal == 0 && (interrupted || wait_for_room(fd)); });
+  return write_while(fd, bytes, [fd](bool cut) { return g_stop_signal == 0 && (cut || wait_for_room(fd)); });
 }
 
 // A descriptor of the terminal on `fd` of this process's own, non-blocking:
@@ -283,8 +283,8 @@ bool signal_waiting(const pollfd& p) { return p.fd >= 0 && (p.revents & POLLIN) 
 // Writes all of `bytes` to the non-blocking `fd`, waiting for room until a
 // signal is held on `signals`.
 bool write_until_signalled(int fd, int signals, std::string_view bytes) {
-  return write_while(fd, bytes, [fd, signals](bool interrupted) {
-    if (interrupted) return true;
+  return write_while(fd, bytes, [fd, signals](bool cut) {
+    if (cut) return true;
     pollfd p[2] = {{fd, POLLOUT, 0}, {signals, POLLIN, 0}};
     return (poll(p, 2, -1) >= 0 || errno == EINTR) && !signal_waiting(p[1]);
   });
@@ -406,10 +406,17 @@ void TerminalSession::give_back_also(std::string bytes) {
 }
 
 void TerminalSession::write_give_back_now(const std::string& bytes) const {
-  if (write_until_stopped(write_fd_, bytes)) return;
-  // CAN first: it cancels an escape sequence the terminal got only part of.
-  tcflush(out_fd_, TCOFLUSH);
-  write_until_stopped(write_fd_, "\x18" + bytes);
+  // Where the terminal could not be opened again, the shared descriptor is
+  // made non-blocking for these last writes alone.
+  const int flags = fcntl(write_fd_, F_GETFL);
+  const bool shared = write_fd_ == out_fd_ && flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (shared) fcntl(write_fd_, F_SETFL, flags | O_NONBLOCK);
+  if (!write_until_stopped(write_fd_, bytes)) {
+    // CAN first: it cancels an escape sequence the terminal got only part of.
+    tcflush(out_fd_, TCOFLUSH);
+    write_until_stopped(write_fd_, "\x18" + bytes);
+  }
+  if (shared) fcntl(write_fd_, F_SETFL, flags);
 }
 
 void TerminalSession::suspend_process() {
