@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -156,20 +157,18 @@ void one_run(std::mt19937& rng, Counts& c) {
   std::filesystem::remove_all(dir);
 }
 
-// Milliseconds from SIGTERM to the end at a size; -1: not ended by it.
-double term_at(int columns, int rows) {
+// Milliseconds from `sig` to the end of the chart, once `prepare` has set
+// it up (false: it could not); -1: not ended by it.
+double ms_to_end(int sig, const std::function<bool(JobShell&)>& prepare) {
   const std::string dir = temporary_folder();
   double ms = -1;
   {
     JobShell sh(kColumns, kRows, chart(dir), env_for(dir), dir, true);
-    if (sh.started() && sh.wait_until([&] { return chart_taken(sh); })) {
-      const size_t mark = sh.output().size();
-      sh.resize(columns, rows);
-      sh.wait_until([&] { return sh.output().size() > mark + 1000; });
+    if (sh.started() && sh.wait_until([&] { return chart_taken(sh); }) && prepare(sh)) {
       const auto start = std::chrono::steady_clock::now();
-      sh.signal(SIGTERM);
+      sh.signal(sig);
       const JobEvent end = sh.next_event(60);
-      if (end.kind == JobEvent::Kind::kEnded && end.signal == SIGTERM)
+      if (end.kind == JobEvent::Kind::kEnded && end.signal == sig)
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
   }
@@ -177,27 +176,25 @@ double term_at(int columns, int rows) {
   return ms;
 }
 
-// Milliseconds from a signal to the end of the chart whose terminal reads
-// nothing (its output queue full, a frame to draw); -1: not ended by it.
+// SIGTERM at a size, after the frame for it is drawn.
+double term_at(int columns, int rows) {
+  return ms_to_end(SIGTERM, [&](JobShell& sh) {
+    const size_t mark = sh.output().size();
+    sh.resize(columns, rows);
+    sh.wait_until([&] { return sh.output().size() > mark + 1000; });
+    return true;
+  });
+}
+
+// `sig` to the chart whose terminal reads nothing (its output queue full,
+// a frame to draw).
 double stalled_at(int sig) {
-  const std::string dir = temporary_folder();
-  double ms = -1;
-  {
-    JobShell sh(kColumns, kRows, chart(dir), env_for(dir), dir, true);
-    if (sh.started() && sh.wait_until([&] { return chart_taken(sh); })) {
-      sh.reading(false);
-      if (sh.fill_output()) {
-        sh.resize(kColumns - 10, kRows);
-        const auto start = std::chrono::steady_clock::now();
-        sh.signal(sig);
-        const JobEvent end = sh.next_event(60);
-        if (end.kind == JobEvent::Kind::kEnded && end.signal == sig)
-          ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      }
-    }
-  }
-  std::filesystem::remove_all(dir);
-  return ms;
+  return ms_to_end(sig, [](JobShell& sh) {
+    sh.reading(false);
+    if (!sh.fill_output()) return false;
+    sh.resize(kColumns - 10, kRows);
+    return true;
+  });
 }
 
 // SIGTERM, SIGINT and SIGHUP to a chart whose terminal stopped reading:
