@@ -553,13 +553,15 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   quiet.c_cc[VTIME] = 0;
   // A signal that would end or stop the process waits until the modes are
   // back, and then does so; the questions and the answers are waited for
-  // only until one comes (a signal descriptor says so while it is held).
-  sigset_t held, old_mask;
-  sigemptyset(&held);
-  for_each_stop_signal([&held](int sig) { sigaddset(&held, sig); });
+  // only until one that ends it comes (a signal descriptor says so while
+  // it is held). A stop waits for the answers: they are kept.
+  sigset_t ending, held, old_mask;
+  sigemptyset(&ending);
+  for_each_stop_signal([&ending](int sig) { sigaddset(&ending, sig); });
+  held = ending;
   for (int sig : kSuspendSignals) sigaddset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &old_mask);
-  const int signals = signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);
+  const int signals = signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
   tcsetattr(fd, TCSANOW, &quiet);
   if (write_until_signalled(fd, signals, questions)) answers = read_answers(fd, signals, complete, timeout_ms);
   tcsetattr(fd, TCSANOW, &saved);
