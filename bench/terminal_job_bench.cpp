@@ -19,6 +19,9 @@
 // - bad end: Esc did not end it with status 0 and the terminal given back.
 // Then SIGTERM at each size, after the frame for it is drawn: the median
 // milliseconds from the signal to the end, and the runs not ended by it.
+// Last SIGTERM, SIGINT and SIGHUP to a chart whose terminal has stopped
+// reading (its output queue full, a frame to draw): the time to the end,
+// which must stay under 100 ms.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -153,25 +157,64 @@ void one_run(std::mt19937& rng, Counts& c) {
   std::filesystem::remove_all(dir);
 }
 
-// Milliseconds from SIGTERM to the end at a size; -1: not ended by it.
-double term_at(int columns, int rows) {
+// Milliseconds from `sig` to the end of the chart, once `prepare` has set
+// it up (false: it could not); -1: not ended by it.
+double ms_to_end(int sig, const std::function<bool(JobShell&)>& prepare) {
   const std::string dir = temporary_folder();
   double ms = -1;
   {
     JobShell sh(kColumns, kRows, chart(dir), env_for(dir), dir, true);
-    if (sh.started() && sh.wait_until([&] { return chart_taken(sh); })) {
-      const size_t mark = sh.output().size();
-      sh.resize(columns, rows);
-      sh.wait_until([&] { return sh.output().size() > mark + 1000; });
+    if (sh.started() && sh.wait_until([&] { return chart_taken(sh); }) && prepare(sh)) {
       const auto start = std::chrono::steady_clock::now();
-      sh.signal(SIGTERM);
+      sh.signal(sig);
       const JobEvent end = sh.next_event(60);
-      if (end.kind == JobEvent::Kind::kEnded && end.signal == SIGTERM)
+      if (end.kind == JobEvent::Kind::kEnded && end.signal == sig)
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
   }
   std::filesystem::remove_all(dir);
   return ms;
+}
+
+// SIGTERM at a size, after the frame for it is drawn.
+double term_at(int columns, int rows) {
+  return ms_to_end(SIGTERM, [&](JobShell& sh) {
+    const size_t mark = sh.output().size();
+    sh.resize(columns, rows);
+    sh.wait_until([&] { return sh.output().size() > mark + 1000; });
+    return true;
+  });
+}
+
+// `sig` to the chart whose terminal reads nothing (its output queue full,
+// a frame to draw).
+double stalled_at(int sig) {
+  return ms_to_end(sig, [](JobShell& sh) {
+    sh.reading(false);
+    if (!sh.fill_output()) return false;
+    sh.resize(kColumns - 10, kRows);
+    return true;
+  });
+}
+
+// SIGTERM, SIGINT and SIGHUP to a chart whose terminal stopped reading:
+// the median and the longest time to the end, and the runs over 100 ms or
+// not ended by the signal.
+int stalled_terminal_timings() {
+  int faults = 0;
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    std::vector<double> ms;
+    for (int i = 0; i < 10; ++i) {
+      const double t = stalled_at(sig);
+      if (t < 0 || t > 100) ++faults;
+      if (t >= 0) ms.push_back(t);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("signal %d, terminal reading nothing: median %.1f ms, longest %.1f ms over %zu runs\n", sig,
+                ms.empty() ? -1.0 : ms[ms.size() / 2], ms.empty() ? -1.0 : ms.back(), ms.size());
+  }
+  std::printf("stalled-terminal runs over 100 ms or not ended by the signal: %d\n", faults);
+  return faults;
 }
 
 }  // namespace
@@ -231,7 +274,8 @@ int main(int argc, char** argv) {
                 ms.empty() ? -1.0 : ms[ms.size() / 2], ms.size());
   }
   std::printf("SIGTERM runs not ended by it: %d\n", not_ended);
+  const int stalled = sizes_too ? stalled_terminal_timings() : 0;
   const bool faults = total.not_taken + total.stopped_raw + total.read_in_background + total.bad_end + total.hung +
-                          not_ended != 0;
+                          not_ended + stalled != 0;
   return faults ? 1 : 0;
 }

@@ -138,6 +138,7 @@ set(PIGMENTO_TERMINAL_FILES
   host/terminal/colour_query.cpp
   host/terminal/command_line_host.cpp
   host/terminal/escapes.cpp
+  host/terminal/grow.cpp
   host/terminal/handoff.cpp
   host/terminal/host.cpp
   host/terminal/input.cpp

@@ -45,6 +45,10 @@ struct Drive {
     dos.disk = disk.string();
     dos.drive = 2;
   }
+  ~Drive() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
 };
 
 bool held_inside(const Drive& drive, const emu::dos::DriveFolder& folder) {

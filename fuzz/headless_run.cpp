@@ -23,13 +23,21 @@ namespace {
 // Virtual time for one run: the intro and a few seconds of the chart.
 constexpr uint64_t kMaxMs = 20000;
 
-std::string& scratch_disk() {
-  static std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pigmento-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return dir;
+// The scratch disk, made at the first run and gone with the process.
+struct ScratchDisk {
+  std::string dir = (std::filesystem::temp_directory_path() / "pigmento-fuzz-XXXXXX").string();
+  ScratchDisk() {
+    if (!mkdtemp(dir.data())) std::abort();
+  }
+  ~ScratchDisk() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const std::string& scratch_disk() {
+  static const ScratchDisk disk;
+  return disk.dir;
 }
 
 void clear_disk() {

@@ -185,10 +185,13 @@ std::string_view csi_number(std::string_view params, size_t index) {
   return params.substr(0, params.find(';'));
 }
 
-// Whether a CSI that names a key by its code point lacks the code point.
+// Whether a CSI that names a key by its code point lacks the code point:
+// the number is not there, or does not start with a digit (a sub-parameter
+// alone, ":", which libtermkey reads as -1 before a ';').
 bool lacks_code_point(std::string_view params, char final_byte) {
-  if (final_byte == 'u') return csi_number(params, 0).empty();
-  if (final_byte == '~' && csi_number(params, 0) == "27") return csi_number(params, 2).empty();
+  const auto missing = [](std::string_view number) { return number.empty() || number[0] < '0' || number[0] > '9'; };
+  if (final_byte == 'u') return missing(csi_number(params, 0));
+  if (final_byte == '~' && csi_number(params, 0) == "27") return missing(csi_number(params, 2));
   return false;
 }
 
@@ -276,7 +279,8 @@ std::optional<size_t> InputDecoder::Screener::csi(size_t i) {
   // any key or report has (a code point takes 7) drop the sequence too.
   // Its table of numbers holds 16: more are dropped as well, and so are
   // the key forms that carry a code point (CSI code u, CSI 27 ; mods ;
-  // code ~) without it, which libtermkey reads as -1 or not at all.
+  // code ~) without it, which libtermkey reads as -1 or not at all (and
+  // then indexes its key names with: CSI : ; u is enough).
   constexpr size_t kMostDigits = 7, kMostSeparators = 15;
   size_t j = i + 2, digits = 0, separators = 0;
   bool intermediate = false, oversized = false;

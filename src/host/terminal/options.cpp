@@ -114,6 +114,7 @@ Host options:
   --grow          for the colour chart, ask a terminal of fewer than 80 x 50
                   to grow to it (xterm's window operations, where allowed:
                   XTerm*allowWindowOps), and give its size back at the end
+                  unless you resized it meanwhile
   --export FORMAT the 16 colours, the default colours and the cursor as a
                   theme file for another terminal, to standard output, in
                   its ANSI order; changes nothing. The colours this terminal

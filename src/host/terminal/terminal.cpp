@@ -22,6 +22,7 @@
 #include "front/pc/run_world.h"
 #include "pc/emu/write_all.h"
 #include "host/terminal/colour_handoff.h"
+#include "host/terminal/grow.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/command_line_host.h"
 #include "host/terminal/host.h"
@@ -53,31 +54,6 @@ const std::string kRecordNotKept = "pigmento: this terminal's own colours were n
 bool directory_deleted(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 0;
-}
-
-constexpr int kChartRows = 50;
-// How long a terminal asked to grow has to do it; one that does not allow
-// it never answers, so this is also what --grow costs there.
-constexpr int kGrowWaitMs = 2000, kGrowPollMs = 20;
-
-// --grow: asks the terminal for 80 x 50 (at least its own width) and waits
-// for the new size. The size before, where it changed; none where the
-// terminal did not need to or would not grow.
-std::optional<std::pair<int, int>> grow_terminal(const TerminalSession& session) {
-  int columns = 0, rows = 0;
-  session.size(&columns, &rows);
-  if (columns >= kScreenColumns && rows >= kChartRows) return std::nullopt;
-  const int want_columns = std::max(columns, kScreenColumns), want_rows = std::max(rows, kChartRows);
-  session.write_all(resize_text_area(want_rows, want_columns));
-  int c = columns, r = rows;
-  for (int waited = 0; waited < kGrowWaitMs && (c < want_columns || r < want_rows); waited += kGrowPollMs) {
-    const timespec pause{0, kGrowPollMs * 1000000L};
-    nanosleep(&pause, nullptr);
-    session.size(&c, &r);
-  }
-  // It may have grown part of the way.
-  if (c == columns && r == rows) return std::nullopt;
-  return std::pair{columns, rows};
 }
 
 const char* term_name() {
@@ -307,8 +283,7 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
   session.take();
   // Asked once the run has the terminal: from the foreground, like every
   // other write to it. The host reads the size it then has.
-  const std::optional<std::pair<int, int>> size_before =
-      setting.grow && session.taken() ? grow_terminal(session) : std::nullopt;
+  const Growth growth = setting.grow && session.taken() ? grow_terminal(session) : Growth{};
   // The Linux console has no window title (and would show the sequence).
   const bool has_title = palette_protocol_for(term_name()) == PaletteProtocol::kXterm;
   const ColourDepth depth = colour_depth();
@@ -318,8 +293,10 @@ Ran run_the_program(emu::Machine& machine, const Setting& setting, bool ansi) {
     session.give_back_also(palette_as_kept(STDOUT_FILENO, look.palette, look.theme));
   TerminalHost host(machine, session, decoder, depth, has_title, look);
   Ran ran{front::run_program(machine, host), host.output()};
-  if (size_before && session.taken()) session.write_all(resize_text_area(size_before->second, size_before->first));
+  const bool signalled = ran.outcome.end == front::RunOutcome::End::kSignal;
+  if (session.taken() && !signalled) give_size_back(session, growth);
   session.give_back();
+  if (growth.ignored && !signalled) say(growth_ignored_text());
   return ran;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <cstring>
 
 #include "host/terminal/escapes.h"
-#include "pc/emu/write_all.h"
 
 // The sanitizers' runtime, where one is linked in (a sanitizer build): the
 // function it calls before it ends the process on a report or its memory
@@ -190,12 +190,71 @@ bool wait_foreground(int fd) {
 }
 
 // tcsetattr, again after an interruption (TCSAFLUSH waits for the output
-// to drain, which a signal cuts short).
+// to drain, which a signal cuts short). Once a signal to end the run has
+// come, the output is not waited for: a terminal that has stopped reading
+// would never drain it.
 bool set_modes(int fd, const termios& modes) {
-  for (;;) {
+  while (g_stop_signal == 0) {
     if (tcsetattr(fd, TCSAFLUSH, &modes) == 0) return true;
-    if (errno != EINTR || g_stop_signal != 0) return false;
+    if (errno != EINTR) return false;
   }
+  tcflush(fd, TCIFLUSH);
+  return tcsetattr(fd, TCSANOW, &modes) == 0;
+}
+
+// Waits until the terminal on `fd` has room for output, or a signal to end
+// the run comes (held off between the look at the flag and the wait, so
+// one that comes in between still ends it). False once one has come.
+bool wait_for_room(int fd) {
+  const sigset_t block = loop_signals();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &block, &old);
+  if (g_stop_signal == 0) {
+    pollfd p{fd, POLLOUT, 0};
+    ppoll(&p, 1, nullptr, &old);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return g_stop_signal == 0;
+}
+
+// Writes all of `bytes`. Where a write is cut short (a signal, a short
+// write) or the terminal is full (a non-blocking `fd`), `go_on(cut)` says
+// whether to go on, after waiting for room as it likes where it was full.
+// False where not everything went.
+template <typename GoOn>
+bool write_while(int fd, std::string_view bytes, GoOn go_on) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += size_t(n);
+      if (done < bytes.size() && !go_on(true)) return false;
+      continue;
+    }
+    if (n == 0) errno = EIO;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    if (!go_on(errno == EINTR)) return false;
+  }
+  return true;
+}
+
+// Writes all of `bytes`, waiting for room in the terminal while no signal
+// to end the run has come; once one has, what the terminal does not take
+// at once is dropped.
+bool write_until_stopped(int fd, std::string_view bytes) {
+  return write_while(fd, bytes, [fd](bool cut) { return g_stop_signal == 0 && (cut || wait_for_room(fd)); });
+}
+
+// A descriptor of the terminal on `fd` of this process's own, non-blocking:
+// a full terminal then makes a write return, not wait, and the flag is not
+// the other programs' (a shared descriptor's flags are theirs too). -1
+// where the terminal cannot be opened again.
+int own_nonblocking(int fd) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  int own = open(proc.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  char name[256];
+  if (own < 0 && ttyname_r(fd, name, sizeof name) == 0) own = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  return own;
 }
 
 // Holds SIGTTOU while it lives: the terminal's modes and screen are then
@@ -216,6 +275,41 @@ class HoldTtou {
  private:
   sigset_t old_;
 };
+
+// Whether a signal is waiting on the signal descriptor `signals` (-1: none
+// can be told).
+bool signal_waiting(const pollfd& p) { return p.fd >= 0 && (p.revents & POLLIN) != 0; }
+
+// Writes all of `bytes` to the non-blocking `fd`, waiting for room until a
+// signal is held on `signals`.
+bool write_until_signalled(int fd, int signals, std::string_view bytes) {
+  return write_while(fd, bytes, [fd, signals](bool cut) {
+    if (cut) return true;
+    pollfd p[2] = {{fd, POLLOUT, 0}, {signals, POLLIN, 0}};
+    return (poll(p, 2, -1) >= 0 || errno == EINTR) && !signal_waiting(p[1]);
+  });
+}
+
+// The terminal's answers on `fd` until `complete` holds for them, timeout_ms
+// passes or a signal is held on `signals`.
+std::string read_answers(int fd, int signals, bool (*complete)(std::string_view), int timeout_ms) {
+  std::string answers;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!complete(answers)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p[2] = {{fd, POLLIN, 0}, {signals, POLLIN, 0}};
+    const int r = poll(p, 2, int(left.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || signal_waiting(p[1])) break;
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    answers.append(buffer, size_t(n));
+  }
+  return answers;
+}
 
 }  // namespace
 
@@ -240,6 +334,8 @@ std::string give_back_sequence(std::optional<ModeState> meta_escape_found, bool 
 }
 
 TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  write_fd_ = own_nonblocking(out_fd_);
+  if (write_fd_ < 0) write_fd_ = out_fd_;
   have_saved_ = tcgetattr(in_fd_, &saved_) == 0;
   raw_ = saved_;
   // Every key reaches the program, Ctrl-C and Ctrl-Z included.
@@ -250,7 +346,10 @@ TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_
   raw_.c_cc[VTIME] = 0;
 }
 
-TerminalSession::~TerminalSession() { give_back(); }
+TerminalSession::~TerminalSession() {
+  give_back();
+  if (write_fd_ != out_fd_) close(write_fd_);
+}
 
 bool TerminalSession::enter(bool ask) {
   for (;;) {
@@ -265,7 +364,7 @@ bool TerminalSession::enter(bool ask) {
     if (errno != EINTR) break;
     if (g_stop_signal != 0) return false;
   }
-  g_crash_fd = out_fd_;
+  g_crash_fd = write_fd_;  // non-blocking: a crash never waits for the terminal
   write_all(take_sequence(ask));
   return true;
 }
@@ -286,7 +385,11 @@ void TerminalSession::give_back() {
   if (!taken_) return;
   {
     const HoldTtou hold;
-    write_all(g_back_first + give_back_sequence(meta_escape_found_, title_pushed_));
+    const std::string bytes = g_back_first + give_back_sequence(meta_escape_found_, title_pushed_);
+    if (g_stop_signal == 0)
+      write_all(bytes);
+    else
+      write_give_back_now(bytes);
     // In the background the modes are the foreground job's (the shell set
     // its own when this run stopped): only the screen is given back.
     if (have_saved_ && !in_background(in_fd_)) set_modes(in_fd_, saved_);
@@ -300,6 +403,20 @@ void TerminalSession::give_back() {
 void TerminalSession::give_back_also(std::string bytes) {
   g_back_first = std::move(bytes);
   if (taken_) arm_crash_bytes(give_back_sequence(meta_escape_found_, title_pushed_));
+}
+
+void TerminalSession::write_give_back_now(const std::string& bytes) const {
+  // Where the terminal could not be opened again, the shared descriptor is
+  // made non-blocking for these last writes alone.
+  const int flags = fcntl(write_fd_, F_GETFL);
+  const bool shared = write_fd_ == out_fd_ && flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (shared) fcntl(write_fd_, F_SETFL, flags | O_NONBLOCK);
+  if (!write_until_stopped(write_fd_, bytes)) {
+    // CAN first: it cancels an escape sequence the terminal got only part of.
+    tcflush(out_fd_, TCOFLUSH);
+    write_until_stopped(write_fd_, "\x18" + bytes);
+  }
+  if (shared) fcntl(write_fd_, F_SETFL, flags);
 }
 
 void TerminalSession::suspend_process() {
@@ -362,7 +479,7 @@ void TerminalSession::size(int* columns, int* rows) const {
   }
 }
 
-bool TerminalSession::write_all(std::string_view bytes) const { return emu::write_all(out_fd_, bytes); }
+bool TerminalSession::write_all(std::string_view bytes) const { return write_until_stopped(write_fd_, bytes); }
 
 bool TerminalSession::wait_input(int timeout_ms) const {
   // The signals are held off between the look at the flags and the wait, so
@@ -401,6 +518,8 @@ SignalFlags TerminalSession::take_signals() {
   return f;
 }
 
+bool TerminalSession::stopping() { return g_stop_signal != 0; }
+
 void TerminalSession::die_by(int signal_number) {
   restore_default(signal_number);
   sigset_t set;
@@ -416,9 +535,10 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   std::string answers;
   // The session of a terminal can be asked only through the controlling
   // one, and only from the foreground: the answers come to the foreground
-  // job's input.
+  // job's input. Non-blocking: a terminal that stops reading does not hold
+  // the questions, or the signals held meanwhile, forever.
   if (tcgetsid(out_fd) < 0) return answers;
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return answers;
   termios saved;
   if (!wait_foreground(fd) || tcgetattr(fd, &saved) != 0) {
@@ -432,30 +552,20 @@ std::string ask_terminal(int out_fd, std::string_view questions, bool (*complete
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   // A signal that would end or stop the process waits until the modes are
-  // back, and then does so.
-  sigset_t held, old_mask;
-  sigemptyset(&held);
-  for_each_stop_signal([&held](int sig) { sigaddset(&held, sig); });
+  // back, and then does so; the questions and the answers are waited for
+  // only until one that ends it comes (a signal descriptor says so while
+  // it is held). A stop waits for the answers: they are kept.
+  sigset_t ending, held, old_mask;
+  sigemptyset(&ending);
+  for_each_stop_signal([&ending](int sig) { sigaddset(&ending, sig); });
+  held = ending;
   for (int sig : kSuspendSignals) sigaddset(&held, sig);
   sigprocmask(SIG_BLOCK, &held, &old_mask);
+  const int signals = signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
   tcsetattr(fd, TCSANOW, &quiet);
-  if (emu::write_all(fd, questions)) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!complete(answers)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      pollfd p{fd, POLLIN, 0};
-      const int r = poll(&p, 1, int(left.count()));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      char buffer[512];
-      const ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      answers.append(buffer, size_t(n));
-    }
-  }
+  if (write_until_signalled(fd, signals, questions)) answers = read_answers(fd, signals, complete, timeout_ms);
   tcsetattr(fd, TCSANOW, &saved);
+  if (signals >= 0) close(signals);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   close(fd);
   return answers;

@@ -80,7 +80,10 @@ class TerminalSession {
   // The terminal's size now.
   void size(int* columns, int* rows) const;
 
-  // Writes everything to the terminal (emu::write_all).
+  // Writes everything to the terminal, waiting for room in it for as long
+  // as no signal to end the run has come. Once one has, nothing is waited
+  // for: what a terminal that has stopped reading does not take at once is
+  // dropped, and false comes back.
   bool write_all(std::string_view bytes) const;
 
   // Waits until the terminal has input or timeout_ms passes (-1: no limit),
@@ -91,6 +94,8 @@ class TerminalSession {
 
   // The flags set by the handlers since the last call; clears them.
   static SignalFlags take_signals();
+  // Whether a signal to end the run has come (the flag is left as it is).
+  static bool stopping();
   // Ends the process by the signal that stopped the run, after the terminal
   // has been given back, so the shell sees how it ended.
   [[noreturn]] static void die_by(int signal_number);
@@ -100,8 +105,15 @@ class TerminalSession {
   // sequence (with the question about Alt when `ask`). False when a signal
   // to end the run came first.
   bool enter(bool ask);
+  // The give-back sequence, written as a run that ends writes it: what the
+  // terminal has not taken of the frames before is thrown away to make
+  // room for it, and nothing is waited for.
+  void write_give_back_now(const std::string& bytes) const;
 
   int in_fd_, out_fd_;
+  // The terminal on out_fd_ opened again, non-blocking, for every write to
+  // it; out_fd_ itself where it cannot be.
+  int write_fd_;
   termios saved_{}, raw_{};
   bool have_saved_ = false;
   bool taken_ = false;

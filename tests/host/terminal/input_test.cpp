@@ -271,6 +271,8 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   std::string("\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1D"), std::string("\x1b[27;5~"),
                                   std::string("\x1b[27;5;~"), std::string("\x1b[;u"), std::string("\x1b[u"),
                                   std::string("\x1b[;5u"),
+                                  // A sub-parameter alone for the code point, read as -1.
+                                  std::string("\x1b[:;u"), std::string("\x1b[:;5u"), std::string("\x1b[27;5;:;~"),
                                   // Private markers libtermkey has no table for (it reads past them).
                                   std::string("\x1b[?<22222;2222222P"), std::string("\x1b[>1D"), std::string("\x1b[1?2D"),
                                   std::string("\xe0\x9b\x80,D"), std::string("\xed\xa0\x80,D")}) {

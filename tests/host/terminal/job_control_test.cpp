@@ -219,6 +219,67 @@ TEST_F(JobControl, AStoppedRunHoldsNoLockAndBothChangesAreKept) {
   }
 }
 
+// A terminal that stops reading (a stopped `less`, a frozen ssh): its output
+// queue is full, and every write to it would wait. A signal to end the run
+// ends it all the same, by that signal and with the terminal's modes back:
+// in the chart, with a frame to draw and the give-back to write; and in a
+// command-line run's colour questions, which hold such signals off until
+// the modes are back.
+struct StalledCase {
+  int signal;
+  bool chart;  // the chart; otherwise a command-line run of the palette alone
+};
+
+void PrintTo(const StalledCase& c, std::ostream* os) {
+  *os << "signal " << c.signal << (c.chart ? ", chart" : ", colour questions");
+}
+
+class TerminalThatStopsReading : public JobControl, public ::testing::WithParamInterface<StalledCase> {};
+
+TEST_P(TerminalThatStopsReading, StillEndsByTheSignal) {
+  const StalledCase c = GetParam();
+  // The command-line run starts once the queue is full: its first write to
+  // the terminal is then the questions.
+  std::vector<std::string> argv = {"/bin/sh", "-c", "read go; exec \"$@\"", "sh"};
+  for (const std::string& a : pigmento({"P0,1,2,3,4,5,20,7,56,57,58,59,60,61,62,1"})) argv.push_back(a);
+  JobShell sh(kColumns, kRows, c.chart ? pigmento({}) : argv, env(), dir, true);
+  ASSERT_TRUE(sh.started());
+  if (c.chart) {
+    ASSERT_TRUE(sh.wait_until([&] { return chart_taken(sh); })) << sh.text();
+  }
+  sh.reading(false);
+  ASSERT_TRUE(sh.fill_output());
+  const auto asking = [&] {
+    std::error_code ec;
+    return fs::equivalent("/proc/" + std::to_string(sh.job()) + "/exe", PIGMENTO_BINARY, ec) && sh.holds(SIGTERM);
+  };
+  if (c.chart) {
+    sh.resize(kColumns - 10, kRows);  // a whole frame to draw
+  } else {
+    sh.type("\n");
+    ASSERT_TRUE(sh.wait_until(asking)) << "at the colour questions, the signals held off";
+  }
+  ASSERT_TRUE(sh.signal(c.signal));
+  const JobEvent end = sh.next_event();
+  EXPECT_EQ(describe(end), "ended by signal " + std::to_string(c.signal));
+  EXPECT_TRUE(end.given_back) << "modes as found, not " << std::oct << end.lflag;
+  sh.reading(true);
+  // What did not fit was dropped, and the give-back took its place.
+  if (c.chart) {
+    EXPECT_TRUE(sh.wait_until([&] { return screen_given_back(sh); }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalThatStopsReading,
+                         ::testing::Values(StalledCase{SIGTERM, true}, StalledCase{SIGINT, true},
+                                           StalledCase{SIGHUP, true}, StalledCase{SIGTERM, false},
+                                           StalledCase{SIGHUP, false}),
+                         [](const ::testing::TestParamInfo<StalledCase>& info) {
+                           const int s = info.param.signal;
+                           return std::string(s == SIGTERM ? "Term" : s == SIGINT ? "Int" : "Hup") +
+                                  (info.param.chart ? "Chart" : "Questions");
+                         });
+
 // Sizes no terminal has: the chart goes on at them (or ends at once on
 // SIGTERM) and comes back whole at a real size.
 struct SizeCase {

@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,6 +145,32 @@ class JobShell {
       else pump(10);
     }
   }
+  // Whether what the job writes is read. A terminal that stops reading (a
+  // stopped `less`, a frozen ssh) lets its output queue fill, and then every
+  // write to it waits.
+  void reading(bool on) { reading_ = on; }
+  // Fills the terminal's output queue until it takes no more, with bytes
+  // terminals ignore (NUL). False where the terminal cannot be opened.
+  bool fill_output() const {
+    const char* name = ptsname(master_);
+    const int fd = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) return false;
+    const std::string zeros(4096, '\0');
+    while (write(fd, zeros.data(), zeros.size()) > 0 || errno == EINTR) {
+    }
+    const bool full = errno == EAGAIN;
+    close(fd);
+    return full;
+  }
+  // Whether the job holds `sig` blocked now (its signal mask).
+  bool holds(int sig) const {
+    std::ifstream in("/proc/" + std::to_string(job_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("SigBlk:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+  }
+
   // The terminal's modes now (a pseudo-terminal's master reads its slave's).
   termios modes() const {
     termios t{};
@@ -320,10 +347,10 @@ class JobShell {
   // Reads what is there, waiting up to timeout_ms for something to come.
   void pump(int timeout_ms) {
     answer_requests();
-    pollfd p[2] = {{master_, POLLIN, 0}, {events_, POLLIN, 0}};
+    pollfd p[2] = {{reading_ ? master_ : -1, POLLIN, 0}, {events_, POLLIN, 0}};
     if (poll(p, 2, timeout_ms) <= 0) return;
     char buffer[65536];
-    for (;;) {
+    while (reading_) {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
       output_.append(buffer, size_t(n));
@@ -343,6 +370,7 @@ class JobShell {
   pid_t shell_ = -1, job_ = -1;
   int acks_ = 0;
   bool answer_ = true;
+  bool reading_ = true;
   size_t scanned_to_ = 0;
   std::string output_;
   std::deque<JobEvent> events_seen_;

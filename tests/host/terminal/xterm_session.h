@@ -84,6 +84,11 @@ class XtermSession {
     xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click " +
         std::to_string(button));
   }
+  // The window resized to `columns` x `rows` cells, as a user drags it
+  // (xterm's size hints turn cells into pixels).
+  void resize(int columns, int rows) const {
+    xdo("windowsize --usehints " + window_ + " " + std::to_string(columns) + " " + std::to_string(rows));
+  }
   // The window's title, as the window manager would show it.
   std::string title() const { return trim(xdo("getwindowname " + window_)); }
 

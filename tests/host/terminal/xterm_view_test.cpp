@@ -75,26 +75,34 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
 }
 
 // --grow asks xterm for 80 x 50 where its window operations are allowed,
-// and gives the old size back at the end; never without the option.
+// and gives the old size back at the end unless the user resized the
+// window meanwhile; where they are not, one line after the chart says what
+// allows them. Never without the option.
 TEST(ViewInXterm, GrowOnlyWhenAskedAndAllowed) {
   if (!XtermSession::available()) GTEST_SKIP() << "Xvfb, xterm or xdotool is not installed";
   struct Case {
     const char* option;
     bool allowed;  // XTerm*allowWindowOps
     bool grows;
+    bool user_resizes;  // to 90 x 55 while the chart is up
+    const char* size_after;  // as `stty size` says it
   } const kCases[] = {
-      {"--grow", true, true},
-      {"--grow", false, false},
-      {"", true, false},
+      {"--grow", true, true, false, "24 80\n"},
+      {"--grow", true, true, true, "55 90\n"},
+      {"--grow", false, false, false, "24 80\n"},
+      {"", true, false, false, "24 80\n"},
   };
+  const std::string ignored = "pigmento: the terminal did not resize its window for --grow; it may not allow "
+                              "programs to (xterm does with the resource XTerm*allowWindowOps: true)\n";
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.option) + (c.allowed ? ", window operations allowed" : ", not allowed"));
+    SCOPED_TRACE(std::string(c.option) + (c.allowed ? ", window operations allowed" : ", not allowed") +
+                 (c.user_resizes ? ", resized by the user" : ""));
     char pattern[] = "/tmp/pigmento-xterm-grow-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     {
       const std::string script = "cd " + shell_quote(dir) + "; " + shell_quote(PIGMENTO_BINARY) +
                                  " --machine machine.json " + c.option +
-                                 "; echo $? > status; while :; do stty size > size.new; mv size.new size; sleep 0.2; done";
+                                 " 2> err; echo $? > status; while :; do stty size > size.new; mv size.new size; sleep 0.2; done";
       std::vector<std::string> resources;
       if (c.allowed) resources.push_back("XTerm*allowWindowOps: true");
       XtermSession x(dir, script, resources, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, "80x24");
@@ -103,12 +111,20 @@ TEST(ViewInXterm, GrowOnlyWhenAskedAndAllowed) {
       ASSERT_TRUE(TmuxSession::wait_for([&] { return shows("AA") && shows("HP"); }, 60)) << x.screen();
       // The whole screen, its first row and its last, or the first 24 rows.
       EXPECT_EQ(shows("COMMAND-LINE HELP"), c.grows) << x.screen();
+      if (c.user_resizes) {
+        x.resize(90, 55);
+        // Redrawn in the middle of 90 columns: a margin of 5 before the chart.
+        ASSERT_TRUE(TmuxSession::wait_for([&] { return shows("\n     \u2552\u2550\u2550\u2555"); }, 20)) << x.screen();
+      }
       x.keys("Escape");
       ASSERT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/status").size() > 0; }, 20));
       EXPECT_EQ(read_file(dir + "/status"), "0\n");
       // xterm resizes when it gets to it: the shell looks until it has.
-      EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/size") == "24 80\n"; }, 20))
-          << "the size as before, not " << read_file(dir + "/size");
+      EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/size") == c.size_after; }, 20))
+          << "the size " << c.size_after << ", not " << read_file(dir + "/size");
+      const std::string err = read_file(dir + "/err");
+      const bool said = err.find(ignored) != std::string::npos;
+      EXPECT_EQ(said, std::string(c.option) == "--grow" && !c.allowed) << err;
     }
     fs::remove_all(dir);
   }
