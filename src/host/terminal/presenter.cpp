@@ -1,6 +1,7 @@
 #include "host/terminal/presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "front/pc/monitor.h"
 #include "pc/emu/clock.h"
@@ -8,7 +9,7 @@
 namespace pigmento::terminal {
 
 Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title, const ChartLook& look)
-    : session_(session), depth_(depth), has_title_(has_title), look_(look) {
+    : session_(session), depth_(depth), has_title_(has_title), in_tmux_(std::getenv("TMUX") != nullptr), look_(look) {
   session.size(&columns_, &rows_);
 }
 
@@ -55,7 +56,7 @@ FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInput
 
 void Presenter::show_size_notice() {
   show_title("");
-  Frame notice = size_notice_frame(columns_, rows_);
+  Frame notice = size_notice_frame(columns_, rows_, in_tmux_);
   if (have_view_ && notice.width == view_shown_.width && notice.cells == view_shown_.cells) return;
   const std::string bytes = render_frame(have_view_ ? &view_shown_ : nullptr, notice, depth_);
   session_.write_all(bytes);

@@ -53,6 +53,7 @@ class Presenter {
   TerminalSession& session_;
   ColourDepth depth_;
   bool has_title_;
+  bool in_tmux_;  // a tmux pane: the size notice says its status line takes a row
   ChartLook look_;
   // The palette of a terminal of 16 colours as the chart set it (ANSI
   // order): its 16 colours are the chart's own while it is open.

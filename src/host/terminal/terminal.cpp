@@ -204,7 +204,7 @@ std::optional<int> answer_at_once(const Options& options) {
   return std::nullopt;
 }
 
-// The colour chart needs a real terminal of 80 x 24 at least (one shorter
+// The colour chart needs a real terminal of 80 x 23 at least (one shorter
 // than the screen shows a view of it); refused before anything is touched.
 // The status of the refusal, or none.
 std::optional<int> refuse_the_chart_here(const Setting& setting) {
@@ -222,7 +222,7 @@ std::optional<int> refuse_the_chart_here(const Setting& setting) {
   probe.size(&columns, &rows);
   if (!view_fits(columns, rows)) {
     // In lines that fit this terminal, since it is narrow.
-    const std::string text = too_small_text(columns, rows, "pigmento: ") +
+    const std::string text = too_small_text(columns, rows, std::getenv("TMUX") != nullptr, "pigmento: ") +
                              ", or give parameters to run without the chart (see pigmento --help)";
     for (const std::string& line : wrap_text(text, columns > 0 ? columns : kViewMinColumns)) say(line);
     return kStatusNoTerminal;

@@ -156,13 +156,19 @@ bool view_fits(int terminal_columns, int terminal_rows) {
   return terminal_columns >= kViewMinColumns && terminal_rows >= kViewMinRows;
 }
 
-std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead) {
+std::string too_small_text(int terminal_columns, int terminal_rows, bool in_tmux, const std::string& lead) {
   std::string what = terminal_columns < kViewMinColumns && terminal_rows < kViewMinRows ? "wider and taller"
                      : terminal_columns < kViewMinColumns                             ? "wider"
                                                                                       : "taller";
-  return lead + "the colour chart needs a terminal of at least " + std::to_string(kViewMinColumns) + " x " +
-         std::to_string(kViewMinRows) + "; this one is " + std::to_string(terminal_columns) + " x " +
-         std::to_string(terminal_rows) + ". Make the window " + what + " (or the font smaller)";
+  std::string text = lead + "the colour chart needs a terminal of at least " + std::to_string(kViewMinColumns) +
+                     " x " + std::to_string(kViewMinRows) + "; this one is " + std::to_string(terminal_columns) +
+                     " x " + std::to_string(terminal_rows) + ". Make the window " + what + " (or the font smaller)";
+  // A tmux pane is its window less the status line: an 80 x 24 window
+  // gives 80 x 23, and a shorter one too little.
+  if (in_tmux && terminal_rows < kViewMinRows)
+    text += "; tmux's status line takes a row of the window: turn it off (tmux set -g status off) "
+            "or make the window bigger";
+  return text;
 }
 
 std::vector<std::string> wrap_text(const std::string& text, int width) {
@@ -187,14 +193,14 @@ std::vector<std::string> wrap_text(const std::string& text, int width) {
   return lines;
 }
 
-Frame size_notice_frame(int terminal_columns, int terminal_rows) {
+Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux) {
   // Bounded as every frame is: a terminal that reports a huge width (and
   // too few rows) gets the text in the middle of it.
   Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
   const Rgb grey{0xAA, 0xAA, 0xAA}, black{};
   for (Cell& cell : frame.cells) cell = {U' ', grey, black};
   const std::string text =
-      too_small_text(terminal_columns, terminal_rows, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
+      too_small_text(terminal_columns, terminal_rows, in_tmux, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
   const std::vector<std::string> lines = wrap_text(text, frame.width);
   for (int row = 0; row < int(lines.size()) && row < frame.height; ++row)
     for (int column = 0; column < int(lines[size_t(row)].size()) && column < frame.width; ++column)

@@ -121,18 +121,21 @@ class View {
 };
 
 // The least terminal the view works in: the screen's full width, and rows
-// enough for a field and what is around it.
-inline constexpr int kViewMinColumns = 80, kViewMinRows = 24;
+// enough for a field and what is around it (the save dialogue whole), and
+// few enough for tmux's pane in an 80 x 24 window, whose status line takes
+// a row.
+inline constexpr int kViewMinColumns = 80, kViewMinRows = 23;
 bool view_fits(int terminal_columns, int terminal_rows);
 // What to say where the terminal is smaller: the size needed, this one's,
-// what to do. `lead`: the line's start ("pigmento: " on standard error).
-std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead);
+// what to do; in tmux (`in_tmux`), that its status line takes a row.
+// `lead`: the line's start ("pigmento: " on standard error).
+std::string too_small_text(int terminal_columns, int terminal_rows, bool in_tmux, const std::string& lead);
 // `text` in lines of at most `width` characters, broken at blanks (a word
 // longer than a line is cut).
 std::vector<std::string> wrap_text(const std::string& text, int width);
 // The frame shown while the terminal is too small: the text, wrapped to
 // its width, from its top left, light grey on black.
-Frame size_notice_frame(int terminal_columns, int terminal_rows);
+Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux);
 
 // The terminal's frame: the layout's rows of the picture's frame, the
 // cursor where it is in view, the scroll bar drawn in the margin. Into `out`, whose buffer is kept.

@@ -455,7 +455,7 @@ TEST_F(PigmentoInTerminal, ANarrowTerminalIsRefusedInLinesThatFitIt) {
       text += line + " ";
       at = end + 1;
     }
-    for (const char* said : {"at least 80 x 24", "Make the window", "give parameters"})
+    for (const char* said : {"at least 80 x 23", "Make the window", "give parameters"})
       EXPECT_NE(text.find(said), std::string::npos) << columns << " x " << rows << ": " << said << " in " << text;
     expect_terminal_given_back(t);
     EXPECT_FALSE(fs::exists(machine_path())) << "nothing saved";

@@ -1,5 +1,5 @@
 // The colour chart in terminals shorter than its 50 rows (tmux panes of
-// 80 x 24 and 80 x 25): a session of keys as a user types them gives the
+// 80 x 23, 80 x 24 and 80 x 25): a session of keys as a user types them gives the
 // same adapter and the same saved file as the headless host's run of the
 // same keys, and at each step the field being edited is in view, with the
 // terminal's cursor on it. Resizing redraws at the new size at once.
@@ -79,7 +79,7 @@ class ShortTerminal : public ::testing::Test {
 };
 
 TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
-  for (const int rows : {24, 25}) {
+  for (const int rows : {23, 24, 25}) {
     fs::remove_all(dir + "/state");
     fs::remove(dir + "/terminal/status");
     fs::remove(dir + "/terminal/MINE.BAT");

@@ -267,5 +267,28 @@ TEST(ViewCut, AtEightyColumnsEveryCellIsTheScreens) {
       ASSERT_EQ(out.at(row, column), picture.at(row + 3, column)) << "row " << row << ", column " << column;
 }
 
+TEST(ViewTooSmall, SaysTheSizeItNeedsAndInTmuxWhatTakesTheRow) {
+  struct Case {
+    int columns, rows;
+    bool in_tmux;
+    const char* says;  // nullptr: no word of tmux
+  } const kCases[] = {
+      {80, 22, true, "tmux set -g status off"},
+      {80, 22, false, nullptr},
+      {60, 30, true, nullptr},  // tmux's status line takes no column
+  };
+  for (const Case& c : kCases) {
+    EXPECT_FALSE(view_fits(c.columns, c.rows));
+    const std::string text = too_small_text(c.columns, c.rows, c.in_tmux, "pigmento: ");
+    EXPECT_NE(text.find("at least 80 x 23; this one is " + std::to_string(c.columns) + " x " +
+                        std::to_string(c.rows)),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("tmux") != std::string::npos, c.says != nullptr) << text;
+    if (c.says != nullptr) EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
+  EXPECT_TRUE(view_fits(80, 23)) << "tmux's pane in an 80 x 24 window";
+}
+
 }  // namespace
 }  // namespace pigmento::terminal
