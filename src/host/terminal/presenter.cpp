@@ -38,6 +38,13 @@ std::pair<int, int> Presenter::cell_under(const emu::Machine& machine, int colum
           std::clamp(view_.picture_row(line) - at.top, 0, screen_rows - 1)};
 }
 
+bool Presenter::on_scroll_bar(int column) const {
+  // The bar is the rightmost column of the frame shown, which a very wide
+  // terminal has in its middle.
+  return have_view_ && shows_screen() && shown_layout_.sign == ViewSign::kMargin &&
+         column == view_shown_.left + view_shown_.width - 1;
+}
+
 namespace {
 
 // What the monitor shows that tells the view where the user works: the

@@ -44,6 +44,12 @@ class Presenter {
   void input_given() { view_.input_given(); }
   // Notches of the mouse wheel (negative: up) scroll the view.
   void wheel(int notches) { view_.wheel(notches); }
+  // The host's scroll keys.
+  void scroll(ViewScroll how) { view_.scroll(how); }
+  // Whether the terminal cell (column, line) is on the scroll bar, which
+  // a press there moves instead of reaching the program.
+  bool on_scroll_bar(int column) const;
+  void scroll_bar_pressed(int line) { view_.bar_clicked(line); }
 
   // Bytes sent to the terminal for the screen, and frames sent.
   uint64_t screen_bytes() const { return screen_bytes_; }

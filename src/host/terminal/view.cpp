@@ -119,10 +119,33 @@ void View::follow(const RowSpan& focus) {
   top_ = std::clamp(top_, 0, max_top());
 }
 
-bool View::wheel(int notches) {
-  const int top = top_;
-  top_ = std::clamp(top_ + notches * kWheelRows, 0, max_top());
-  return top_ != top;
+bool View::move_to(int top) {
+  const int before = top_;
+  top_ = std::clamp(top, 0, max_top());
+  return top_ != before;
+}
+
+bool View::wheel(int notches) { return move_to(top_ + notches * kWheelRows); }
+
+bool View::scroll(ViewScroll how) {
+  // A page keeps two rows of the one before, for reading on.
+  const int page = std::max(1, std::min(rows_, picture_rows_) - kContextRows);
+  switch (how) {
+    case ViewScroll::kRowUp: return move_to(top_ - 1);
+    case ViewScroll::kRowDown: return move_to(top_ + 1);
+    case ViewScroll::kPageUp: return move_to(top_ - page);
+    case ViewScroll::kPageDown: return move_to(top_ + page);
+    case ViewScroll::kTop: return move_to(0);
+    case ViewScroll::kBottom: return move_to(max_top());
+  }
+  return false;
+}
+
+bool View::bar_clicked(int terminal_row) {
+  // The bar stands for the whole picture: the row clicked is the middle
+  // of the rows then shown.
+  const int shown = std::min(rows_, picture_rows_);
+  return move_to((terminal_row * picture_rows_ + picture_rows_ / 2) / shown - shown / 2);
 }
 
 int View::terminal_row(int picture_row) const {
@@ -147,7 +170,7 @@ ViewLayout View::layout() const {
   } else {
     l.sign = ViewSign::kTitle;
     l.title = "pigmento: rows " + std::to_string(first) + "-" + std::to_string(last) + " of " +
-              std::to_string(screen_rows_);
+              std::to_string(screen_rows_) + std::string(kScrollHint);
   }
   return l;
 }

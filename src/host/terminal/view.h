@@ -60,6 +60,22 @@ enum class ViewSign {
   kTitle,   // the terminal's title says which rows are shown (80 columns: no margin)
 };
 
+// The host's own keys that scroll the view: keys the program never reads
+// (the PC's keyboard gives no keystroke for Shift with these), so taking
+// them changes no key of the program's.
+enum class ViewScroll {
+  kRowUp,     // Shift-Up
+  kRowDown,   // Shift-Down
+  kPageUp,    // Shift-PgUp
+  kPageDown,  // Shift-PgDn
+  kTop,       // Shift-Home
+  kBottom,    // Shift-End
+};
+
+// What the title says after the rows, where it is the view's sign: the
+// keys that scroll it.
+inline constexpr const char* kScrollHint = " (Shift-Up/Down, Shift-PgUp/PgDn scroll)";
+
 struct ViewLayout {
   int top = 0;           // the picture's row on the terminal's first row
   int rows = 0;          // terminal rows shown (the terminal's height, at most the picture's)
@@ -92,6 +108,12 @@ class View {
   bool show(const FocusPicture& picture);
   // Wheel notches (negative: up). Returns whether the view moved.
   bool wheel(int notches);
+  // A scroll key; returns whether the view moved. Like the wheel, the view
+  // stays there until the next key or click for the program.
+  bool scroll(ViewScroll how);
+  // A click on the scroll bar's terminal row: the thumb there. Returns
+  // whether the view moved.
+  bool bar_clicked(int terminal_row);
   ViewLayout layout() const;
   // The picture row a terminal row shows, and the terminal row of a picture
   // row (-1: not shown).
@@ -101,6 +123,7 @@ class View {
 
  private:
   void follow(const RowSpan& focus);
+  bool move_to(int top);
   int max_top() const;
   bool changed(int row) const;
   // Rule 2: the field's answer, or none where it does not hold.

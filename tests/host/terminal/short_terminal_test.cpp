@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/terminal/view.h"
 #include "tmux_session.h"
 #include "test_files.h"
 
@@ -86,7 +87,7 @@ TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
     TmuxSession t(80, rows, command());
     ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_at_top(t); })) << t.capture();
     // No margin at 80 columns: the pane's title says where the view is.
-    const std::string first_rows = "pigmento: rows 1-" + std::to_string(rows) + " of 50";
+    const std::string first_rows = "pigmento: rows 1-" + std::to_string(rows) + " of 50" + kScrollHint;
     EXPECT_TRUE(TmuxSession::wait_for([&] { return t.format("#{pane_title}") == first_rows; }, 20))
         << t.format("#{pane_title}");
 

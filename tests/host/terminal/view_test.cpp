@@ -210,7 +210,9 @@ TEST(ViewSignPlace, TheMarginWhereThereIsOneElseTheTitle) {
     const ViewLayout l = view.layout();
     EXPECT_EQ(l.sign, c.sign) << c.columns << "x" << c.rows;
     EXPECT_EQ(l.thumb, c.thumb) << c.columns << "x" << c.rows;
-    EXPECT_EQ(l.title, c.title) << c.columns << "x" << c.rows;
+    // The title names the keys that scroll.
+    EXPECT_EQ(l.title, *c.title == '\0' ? std::string() : c.title + std::string(kScrollHint))
+        << c.columns << "x" << c.rows;
   }
 }
 
@@ -285,7 +287,9 @@ TEST(ViewTooSmall, SaysTheSizeItNeedsAndInTmuxWhatTakesTheRow) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("tmux") != std::string::npos, c.says != nullptr) << text;
-    if (c.says != nullptr) EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    if (c.says != nullptr) {
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
   }
   EXPECT_TRUE(view_fits(80, 23)) << "tmux's pane in an 80 x 24 window";
 }
