@@ -87,7 +87,7 @@ void TerminalHost::input_taken() {
   // the screen shows then (keys typed ahead are taken one by one): what
   // changes from then on is the answer.
   show();
-  presenter_.input_given();
+  presenter_.input_given(machine_);
 }
 
 void TerminalHost::show() {

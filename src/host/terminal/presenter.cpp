@@ -49,8 +49,9 @@ namespace {
 
 // What the monitor shows that tells the view where the user works: the
 // screen's cells, and the cursor where the CRT controller draws it.
-FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs) {
+FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs, uint64_t frame) {
   FocusPicture p;
+  p.frame = frame;
   p.cells = inputs.cells.data();
   p.rows = int(inputs.cells.size() / (kScreenColumns * 2));
   p.display_at_top = source.start_address == 0 && front::whole_row_shift(source) == 0;
@@ -162,7 +163,7 @@ void Presenter::show(const emu::Machine& machine) {
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
   if (!have_shown_ || inputs.look != shown_from_.look) set_palette(source);
   const bool same_picture = have_shown_ && inputs == shown_from_;
-  if (!same_picture) view_.show(focus_picture(source, inputs));
+  if (!same_picture) view_.show(focus_picture(source, inputs, machine.frames()));
   const ViewLayout layout = view_.layout();
   show_title(layout.title);
   if (same_picture && layout == shown_layout_) return;

@@ -41,7 +41,7 @@ class Presenter {
   std::pair<int, int> cell_under(const emu::Machine& machine, int column, int line) const;
   // The program got a key or a click: the view follows again, and what the
   // screen shows from now on answers it.
-  void input_given() { view_.input_given(); }
+  void input_given(const emu::Machine& machine) { view_.input_given(machine.frames()); }
   // Notches of the mouse wheel (negative: up) scroll the view.
   void wheel(int notches) { view_.wheel(notches); }
   // The host's scroll keys.

@@ -41,10 +41,12 @@ void View::resize(int terminal_columns, int terminal_rows, int picture_rows, int
 
 int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_); }
 
-void View::input_given() {
+void View::input_given(uint64_t frame) {
   follow_again_ = true;
   std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
   field_row_ = cursor_row_;
+  input_frame_ = frame;
+  mark_at_input_ = mark_;
 }
 
 bool View::changed(int row) const {
@@ -65,22 +67,58 @@ RowSpan View::field_answer() const {
   return run;
 }
 
+RowSpan View::step_answer() const {
+  if (field_row_ >= 0 || mark_ != mark_at_input_) return {};
+  RowSpan span;
+  uint64_t latest = 0;
+  for (int row = 0; row < int(changed_since_input_.size()); ++row) {
+    if (!changed(row) || lively_[size_t(row)]) continue;
+    const uint64_t in = changed_in_[size_t(row)];
+    if (span.empty() || in > latest) span = {row, row}, latest = in;
+    else if (in == latest) span.last = row;
+  }
+  return span;
+}
+
+void View::note_changes(const std::vector<int>& rows, const FocusPicture& picture) {
+  last_frame_ = picture.frame;
+  mark_.clear();
+  if (picture.cells == nullptr) return;
+  for (int cell = 0; cell < picture.rows * kColumns; ++cell)
+    if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(cell);
+  // While the picture moves (a smooth scroll) every row changes: no row's
+  // own doing.
+  const bool quiet = input_frame_ == kNever || picture.frame >= input_frame_ + kQuietFrames;
+  if (!quiet || !picture.display_at_top) return;
+  for (int row : rows) {
+    uint64_t& first = quiet_change_at_[size_t(row)];
+    if (first == kNever) first = picture.frame;
+    else if (picture.frame >= first + kQuietFrames) lively_[size_t(row)] = true;
+  }
+}
+
 bool View::show(const FocusPicture& picture) {
   const int before = top_;
   const size_t size = size_t(picture.rows) * kColumns * 2;
   ++pictures_;
+  std::vector<int> rows_changed;
   if (picture.cells == nullptr || last_cells_.size() != size) {
-    changed_since_input_.assign(size_t(std::max(0, picture.rows)), true);
-    changed_in_.assign(size_t(std::max(0, picture.rows)), pictures_);
+    const size_t rows = size_t(std::max(0, picture.rows));
+    changed_since_input_.assign(rows, true);
+    changed_in_.assign(rows, pictures_);
+    quiet_change_at_.assign(rows, kNever);
+    lively_.assign(rows, false);
   } else {
     for (int row = 0; row < picture.rows; ++row) {
       const size_t at = size_t(row) * kColumns * 2;
       if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) {
         changed_since_input_[size_t(row)] = true;
         changed_in_[size_t(row)] = pictures_;
+        rows_changed.push_back(row);
       }
     }
   }
+  note_changes(rows_changed, picture);
   if (picture.cells != nullptr)
     last_cells_.assign(picture.cells, picture.cells + size);
   else
@@ -88,7 +126,8 @@ bool View::show(const FocusPicture& picture) {
 
   RowSpan focus = focus_of(picture);
   if (picture.display_at_top && picture.cells != nullptr && picture.cursor_row < 0) {
-    const RowSpan answer = field_answer();
+    RowSpan answer = field_answer();
+    if (answer.empty()) answer = step_answer();
     if (!answer.empty()) focus = answer;
   }
   cursor_row_ = picture.display_at_top ? picture.cursor_row : -1;

@@ -16,9 +16,16 @@
 //      changed since, around the one that changed last (a notice such as
 //      the save's "Storing Settings in ..."), or the field's row. A change
 //      at or above the field is the screen drawn again;
-//   3. else the cells whose attribute has bit 7 set, blinking (or on a
+//   3. else, where the user's last key or click went to no field and the
+//      selection's mark (below) stayed where it was, the rows that the key
+//      changed: the rows changed since, in the picture that changed one
+//      last, leaving out the rows that change by themselves (an animation:
+//      rows that changed twice, half a second apart, with no key or click
+//      for half a second before each). A border or palette step shows
+//      its value so;
+//   4. else the cells whose attribute has bit 7 set, blinking (or on a
 //      bright background): the way a text screen marks its selection;
-//   4. else nothing new: the view stays where it is.
+//   5. else nothing new: the view stays where it is.
 // Around that row the view keeps, where it fits, the rows that changed
 // together with it since the user's last key or click (the dialogue or
 // notice the field sits in), and two rows of context on each side.
@@ -47,10 +54,11 @@ struct FocusPicture {
   int rows = 0;                    // screen rows in `cells`
   int cursor_row = -1;             // the hardware cursor's screen row where it is shown; -1: none
   bool display_at_top = true;      // the CRTC display start is 0
+  uint64_t frame = 0;              // the PC's time: vertical retraces since it started (70 a second)
 };
 
-// The rows the user works on by rules 0, 1 and 3 above (rule 2 needs the
-// pictures before, which View keeps).
+// The rows the user works on by rules 0, 1 and 4 above (rules 2 and 3 need
+// the pictures before, which View keeps).
 RowSpan focus_of(const FocusPicture& picture);
 
 // Where the sign of the view's place is: never on a cell of the screen.
@@ -94,16 +102,22 @@ class View {
   static constexpr int kWheelRows = 3;
   // Rows kept around the focus where they fit.
   static constexpr int kContextRows = 2;
+  // Half a second of the PC's time: how long after a key or click a
+  // change may still be its answer, and how far apart two changes of a
+  // row with no key between make it one that changes by itself.
+  static constexpr uint64_t kQuietFrames = 35;
 
   // The terminal's size and the picture's height (at least the terminal's;
   // the screen sits in the picture from `screen_top` on, `screen_rows` high).
   // A new size keeps the focus in view.
   void resize(int terminal_columns, int terminal_rows, int picture_rows, int screen_top, int screen_rows);
 
-  // The user pressed a key or clicked: the next picture brings the focus
-  // back into view if the wheel took it away, and what changes from now on
-  // is the answer to it.
-  void input_given();
+  // The user pressed a key or clicked, at the PC's time `frame` (by
+  // default the last picture's): the next picture brings the focus back
+  // into view if the wheel took it away, and what changes from now on is
+  // the answer to it.
+  void input_given(uint64_t frame);
+  void input_given() { input_given(last_frame_); }
   // A new picture of the screen. Returns whether the view moved.
   bool show(const FocusPicture& picture);
   // Wheel notches (negative: up). Returns whether the view moved.
@@ -128,6 +142,11 @@ class View {
   bool changed(int row) const;
   // Rule 2: the field's answer, or none where it does not hold.
   RowSpan field_answer() const;
+  // Rule 3: what a key that went to no field changed, or none.
+  RowSpan step_answer() const;
+  // Notes the rows that changed in a picture of `frame` (rule 3's rows
+  // that change by themselves) and where the selection's mark is.
+  void note_changes(const std::vector<int>& rows, const FocusPicture& picture);
 
   int columns_ = 80, rows_ = 50, picture_rows_ = 50, screen_top_ = 0, screen_rows_ = 50;
   int top_ = 0;
@@ -141,6 +160,15 @@ class View {
   // user's last key or click came: the field's row.
   int cursor_row_ = -1;
   int field_row_ = -1;
+  // Rule 3: per screen row, the time of its first change with no key or
+  // click before it for kQuietFrames (kNever: none), and whether it changes
+  // by itself; the time of the last key or click and of the last picture;
+  // the cells of the mark now and at the last key or click.
+  static constexpr uint64_t kNever = ~uint64_t(0);
+  std::vector<uint64_t> quiet_change_at_;
+  std::vector<bool> lively_;
+  uint64_t input_frame_ = kNever, last_frame_ = 0;
+  std::vector<int> mark_, mark_at_input_;
 };
 
 // The least terminal the view works in: the screen's full width, and rows

@@ -18,6 +18,7 @@ struct Picture {
   std::vector<uint8_t> cells = std::vector<uint8_t>(size_t(kRows) * 160, 0);
   int cursor_row = -1;
   bool at_top = true;
+  uint64_t frame = 0;  // the PC's time
   Picture() {
     for (size_t i = 0; i < cells.size(); i += 2) {
       cells[i] = ' ';
@@ -32,7 +33,7 @@ struct Picture {
         cells[size_t(row) * 160 + size_t(column) * 2 + 1] = attribute;
       }
   }
-  FocusPicture focus() const { return {cells.data(), kRows, cursor_row, at_top}; }
+  FocusPicture focus() const { return {cells.data(), kRows, cursor_row, at_top, frame}; }
 };
 
 TEST(ViewFocus, TheCursorThenTheMarkedCellsThenNothing) {
@@ -128,7 +129,6 @@ TEST(ViewFollows, WhatAFieldAnswersBelowIt) {
       {41, -1, -1, true, 20, "nothing answered yet: the field's row"},
       {41, 31, 48, false, 1, "the dialogue put back, the field's row with it: the selection"},
       {27, 1, 22, false, 1, "the side panel put back above the field: the selection and what changed with it"},
-      {-1, 30, 40, false, 0, "a key in the chart: a change elsewhere (the panel's animation) is not followed"},
   };
   for (const Case& c : kCases) {
     View view;
@@ -146,6 +146,76 @@ TEST(ViewFollows, WhatAFieldAnswersBelowIt) {
     if (c.answer_first >= 0) p.draw(c.answer_first, c.answer_last, 'n', 0x1E, 66);  // beside the chart
     view.show(p.focus());
     EXPECT_EQ(view.top(), c.expected_top) << c.what;
+  }
+}
+
+// A key in the chart (no field): what it changed, unless the selection
+// moved; never rows that change by themselves (the side panel's animation).
+TEST(ViewFollows, WhatAKeyInTheChartChanged) {
+  constexpr uint64_t kHalf = View::kQuietFrames;
+  struct Case {
+    int changed_first, changed_last;  // rows the key changed (0-based); -1: none
+    bool mark_moves;                  // the key moved the selection too
+    int expected_top;
+    const char* what;
+  } const kCases[] = {
+      {25, 25, false, 5, "a border step: the status line's value, with two rows below it"},
+      {27, 27, false, 7, "a palette step: the table's value"},
+      {25, 28, false, 8, "a reset: the border and the palette table"},
+      {25, 25, true, 0, "the selection moved (its names changed below it): the selection"},
+      {-1, -1, false, 0, "nothing changed (blink): the selection"},
+      {40, 40, false, 0, "only the animated rows changed: the selection"},
+  };
+  for (const Case& c : kCases) {
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);  // the selected cell
+    view.show(p.focus());
+    // Row 40 (and the side panel's rows) change by themselves: twice, half
+    // a second apart, with no key before.
+    for (int step = 1; step <= 2; ++step) {
+      p.frame += kHalf;
+      p.draw(0, 22, uint8_t('0' + step), 0x1E, 66);
+      p.draw(40, 40, uint8_t('0' + step), 0x1E, 66);
+      view.show(p.focus());
+    }
+    ASSERT_EQ(view.top(), 0);
+    view.input_given(p.frame);
+    p.frame += 1;
+    if (c.mark_moves) {
+      p.draw(3, 5, 0xC4, 0x1F);
+      p.draw(6, 8, 0xC4, 0x9F);
+    }
+    if (c.changed_first >= 0) p.draw(c.changed_first, c.changed_last, 'v', 0x1E, 20);
+    p.draw(0, 22, 'a', 0x1E, 66);  // the animation goes on
+    p.draw(40, 40, 'a', 0x1E, 66);
+    view.show(p.focus());
+    EXPECT_EQ(view.top(), c.expected_top) << c.what;
+  }
+}
+
+TEST(ViewFollows, ARowThatChangesWhileTheUserDoesNothingIsNotAnAnswer) {
+  // The same row drawn again half a second after the first time, with no
+  // key: it changes by itself, and a key that changes it later is not
+  // followed there; drawn twice in a short while (the screen built at the
+  // start), it still answers keys.
+  for (const uint64_t apart : {View::kQuietFrames, uint64_t(5)}) {
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);
+    view.show(p.focus());
+    for (int step = 1; step <= 2; ++step) {
+      p.frame += apart;
+      p.draw(30, 30, uint8_t('0' + step));
+      view.show(p.focus());
+    }
+    view.input_given(p.frame + 100);
+    p.frame += 101;
+    p.draw(30, 30, 'k');
+    view.show(p.focus());
+    EXPECT_EQ(view.terminal_row(30) >= 0, apart != View::kQuietFrames) << apart << " frames apart";
   }
 }
 
