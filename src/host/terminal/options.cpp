@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "front/pc/theme.h"
+#include "pc/emu/message_text.h"
 
 #ifndef PIGMENTO_VERSION
 #define PIGMENTO_VERSION "unknown"
@@ -71,7 +72,7 @@ Options parse_options(int argc, char** argv) {
         o.machine_file = argv[++i];
       }
     } else {
-      o.error = std::string("unknown option ") + a + " (see pigmento --help)";
+      o.error = "unknown option " + emu::message_text(a) + " (see pigmento --help)";
       return o;
     }
   }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "front/services/message_lines.h"
+
 namespace pigmento::terminal {
 
 namespace {
@@ -233,28 +235,6 @@ std::string too_small_text(int terminal_columns, int terminal_rows, bool in_tmux
   return text;
 }
 
-std::vector<std::string> wrap_text(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  width = std::max(width, 1);
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    while (int(word.size()) > width) {  // a word longer than a line
-      if (!line.empty()) lines.push_back(std::move(line)), line.clear();
-      lines.push_back(word.substr(0, size_t(width)));
-      word.erase(0, size_t(width));
-    }
-    if (word.empty()) continue;
-    if (!line.empty() && int(line.size() + 1 + word.size()) > width) lines.push_back(std::move(line)), line.clear();
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux) {
   // Bounded as every frame is: a terminal that reports a huge width (and
   // too few rows) gets the text in the middle of it.
@@ -263,7 +243,7 @@ Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux) {
   for (Cell& cell : frame.cells) cell = {U' ', grey, black};
   const std::string text =
       too_small_text(terminal_columns, terminal_rows, in_tmux, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
-  const std::vector<std::string> lines = wrap_text(text, frame.width);
+  const std::vector<std::string> lines = front::wrap_text(text, frame.width);
   for (int row = 0; row < int(lines.size()) && row < frame.height; ++row)
     for (int column = 0; column < int(lines[size_t(row)].size()) && column < frame.width; ++column)
       frame.at(row, column).glyph = char32_t(static_cast<unsigned char>(lines[size_t(row)][size_t(column)]));

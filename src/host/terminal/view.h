@@ -181,9 +181,6 @@ bool view_fits(int terminal_columns, int terminal_rows);
 // what to do; in tmux (`in_tmux`), that its status line takes a row.
 // `lead`: the line's start ("pigmento: " on standard error).
 std::string too_small_text(int terminal_columns, int terminal_rows, bool in_tmux, const std::string& lead);
-// `text` in lines of at most `width` characters, broken at blanks (a word
-// longer than a line is cut).
-std::vector<std::string> wrap_text(const std::string& text, int width);
 // The frame shown while the terminal is too small: the text, wrapped to
 // its width, from its top left, light grey on black.
 Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux);

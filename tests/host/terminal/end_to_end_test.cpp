@@ -26,6 +26,7 @@
 
 #include "tmux_session.h"
 #include "test_files.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -614,9 +615,9 @@ TEST_F(PigmentoWithoutTerminal, ABrokenMachineFileIsKeptAside) {
   fs::create_directories(dir + "/state/pigmento");
   std::ofstream(machine_path()) << "{ \"border\": 7,";
   EXPECT_EQ(run("R9"), 0);
-  const std::string message = err();
+  const std::string message = pigmento::test::unwrapped(err());
   EXPECT_NE(message.find("kept as"), std::string::npos) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one line: " << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one message: " << message;
   EXPECT_EQ(machine()["border"], 9);
   // A second bad file is kept beside the first: FILE.<date>-<time>[-N].invalid.
   std::ofstream(machine_path()) << "{ \"border\": 8,";

@@ -12,6 +12,7 @@
 #include "tmux_session.h"
 #include "xterm_session.h"
 #include "test_files.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -124,7 +125,7 @@ TEST(ViewInXterm, GrowOnlyWhenAskedAndAllowed) {
       EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/size") == c.size_after; }, 20))
           << "the size " << c.size_after << ", not " << read_file(dir + "/size");
       const std::string err = read_file(dir + "/err");
-      const bool said = err.find(ignored) != std::string::npos;
+      const bool said = pigmento::test::says(err, ignored);
       EXPECT_EQ(said, std::string(c.option) == "--grow" && !c.allowed) << err;
     }
     fs::remove_all(dir);
