@@ -458,6 +458,8 @@ TEST_F(PigmentoInTerminal, ANarrowTerminalIsRefusedInLinesThatFitIt) {
     }
     for (const char* said : {"at least 80 x 23", "Make the window", "give parameters"})
       EXPECT_NE(text.find(said), std::string::npos) << columns << " x " << rows << ": " << said << " in " << text;
+    // The pane is tmux's: too few rows, and its status line is named.
+    EXPECT_EQ(text.find("tmux set -g status off") != std::string::npos, rows < 23) << text;
     expect_terminal_given_back(t);
     EXPECT_FALSE(fs::exists(machine_path())) << "nothing saved";
     fs::remove(dir + "/status");
