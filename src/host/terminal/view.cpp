@@ -39,6 +39,7 @@ void View::resize(int terminal_columns, int terminal_rows, int picture_rows, int
   screen_rows_ = screen_rows;
   top_ = std::clamp(top_, 0, max_top());
   follow_again_ = true;
+  scrolled_ = false;
 }
 
 int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_); }
@@ -49,6 +50,8 @@ void View::input_given(uint64_t frame) {
   field_row_ = cursor_row_;
   input_frame_ = frame;
   mark_at_input_ = mark_;
+  std::fill(changes_since_input_.begin(), changes_since_input_.end(), uint8_t(0));
+  scrolled_ = false;
 }
 
 bool View::changed(int row) const {
@@ -71,13 +74,15 @@ RowSpan View::field_answer() const {
 
 RowSpan View::step_answer() const {
   if (field_row_ >= 0 || mark_ != mark_at_input_) return {};
+  // The key's own change comes at once; what changes again is an
+  // animation the rows-that-change-by-themselves rule has not caught yet.
   RowSpan span;
-  uint64_t latest = 0;
-  for (int row = 0; row < int(changed_since_input_.size()); ++row) {
-    if (!changed(row) || lively_[size_t(row)]) continue;
+  uint64_t first = 0;
+  for (int row = 0; row < int(changes_since_input_.size()); ++row) {
+    if (changes_since_input_[size_t(row)] != 1 || lively_[size_t(row)]) continue;
     const uint64_t in = changed_in_[size_t(row)];
-    if (span.empty() || in > latest) span = {row, row}, latest = in;
-    else if (in == latest) span.last = row;
+    if (span.empty() || in < first) span = {row, row}, first = in;
+    else if (in == first) span.last = row;
   }
   return span;
 }
@@ -85,6 +90,10 @@ RowSpan View::step_answer() const {
 void View::note_changes(const std::vector<int>& rows, const FocusPicture& picture) {
   last_frame_ = picture.frame;
   mark_.clear();
+  for (int row : rows) {
+    uint8_t& changes = changes_since_input_[size_t(row)];
+    if (changes < 2) ++changes;
+  }
   if (picture.cells == nullptr) return;
   for (int cell = 0; cell < picture.rows * kColumns; ++cell)
     if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(cell);
@@ -110,6 +119,7 @@ bool View::show(const FocusPicture& picture) {
     changed_in_.assign(rows, pictures_);
     quiet_change_at_.assign(rows, kNever);
     lively_.assign(rows, false);
+    changes_since_input_.assign(rows, uint8_t(2));  // a new picture is no key's answer
   } else {
     for (int row = 0; row < picture.rows; ++row) {
       const size_t at = size_t(row) * kColumns * 2;
@@ -133,7 +143,7 @@ bool View::show(const FocusPicture& picture) {
     if (!answer.empty()) focus = answer;
   }
   cursor_row_ = picture.display_at_top ? picture.cursor_row : -1;
-  if (!focus.empty() && (focus != followed_ || follow_again_)) {
+  if (!focus.empty() && !scrolled_ && (focus != followed_ || follow_again_)) {
     follow(focus);
     followed_ = focus;
     follow_again_ = false;
@@ -163,6 +173,7 @@ void View::follow(const RowSpan& focus) {
 bool View::move_to(int top) {
   const int before = top_;
   top_ = std::clamp(top, 0, max_top());
+  scrolled_ = true;
   return top_ != before;
 }
 

@@ -18,17 +18,19 @@
 //      at or above the field is the screen drawn again;
 //   3. else, where the user's last key or click went to no field and the
 //      selection's mark (below) stayed where it was, the rows that the key
-//      changed: the rows changed since, in the picture that changed one
-//      last, leaving out the rows that change by themselves (an animation:
-//      rows that changed twice, half a second apart, with no key or click
-//      for half a second before each). A border or palette step shows
-//      its value so;
+//      changed: of the rows changed once since, those of the first picture
+//      that changed one, leaving out the rows that change by themselves (an
+//      animation: rows that changed twice, half a second apart, with no key
+//      or click for half a second before each; or twice since the key). A
+//      border or palette step shows its value so;
 //   4. else the cells whose attribute has bit 7 set, blinking (or on a
 //      bright background): the way a text screen marks its selection;
 //   5. else nothing new: the view stays where it is.
 // Around that row the view keeps, where it fits, the rows that changed
 // together with it since the user's last key or click (the dialogue or
-// notice the field sits in), and two rows of context on each side.
+// notice the field sits in), and two rows of context on each side. Once
+// the user scrolls the view (wheel, scroll keys, scroll bar) it stays
+// there until the next key or click for the program.
 //
 // Pure: no terminal.
 #pragma once
@@ -167,6 +169,8 @@ class View {
   static constexpr uint64_t kNever = ~uint64_t(0);
   std::vector<uint64_t> quiet_change_at_;
   std::vector<bool> lively_;
+  std::vector<uint8_t> changes_since_input_;  // per screen row, up to 2
+  bool scrolled_ = false;                     // the user moved the view since the last key or click
   uint64_t input_frame_ = kNever, last_frame_ = 0;
   std::vector<int> mark_, mark_at_input_;
 };

@@ -219,6 +219,49 @@ TEST(ViewFollows, ARowThatChangesWhileTheUserDoesNothingIsNotAnAnswer) {
   }
 }
 
+TEST(ViewFollows, AnAnimationNotYetKnownDropsOutAtItsSecondChange) {
+  // Right after the chart appears no row is known to change by itself: a
+  // border step's picture holds the side panel's change too, and the next
+  // picture, where the panel changes again, leaves the step's row alone.
+  View view;
+  view.resize(80, 23, kRows, 0, kRows);
+  Picture p;
+  p.draw(3, 5, 0xC4, 0x9F);
+  view.show(p.focus());
+  view.input_given(p.frame);
+  p.frame += 1;
+  p.draw(0, 22, 'a', 0x1E, 66);
+  p.draw(25, 25, 'v', 0x1E, 20);
+  view.show(p.focus());
+  p.frame += 2;
+  p.draw(0, 22, 'b', 0x1E, 66);
+  view.show(p.focus());
+  EXPECT_GE(view.terminal_row(25), 0) << "the border's row in view";
+  // A slow animation (the clock) changing later for the first time is not
+  // the key's change either: the view stays.
+  const int top = view.top();
+  p.frame += 30;
+  p.draw(44, 44, 'c', 0x1E, 66);
+  view.show(p.focus());
+  EXPECT_EQ(view.top(), top);
+}
+
+TEST(ViewScroll, WhereTheUserPutsItTheViewStaysUntilTheNextKey) {
+  View view;
+  view.resize(80, 23, kRows, 0, kRows);
+  Picture p;
+  p.cursor_row = 27;  // a field
+  view.show(p.focus());
+  ASSERT_GE(view.terminal_row(27), 0);
+  EXPECT_TRUE(view.scroll(ViewScroll::kTop));
+  p.cursor_row = 40;  // the cursor moves with no key: the view stays
+  view.show(p.focus());
+  EXPECT_EQ(view.top(), 0);
+  view.input_given();
+  view.show(p.focus());
+  EXPECT_GE(view.terminal_row(40), 0) << "a key brings the field back";
+}
+
 TEST(ViewWheel, ScrollsUntilTheNextKeyBringsTheFocusBack) {
   View view;
   view.resize(80, 24, kRows, 0, kRows);
