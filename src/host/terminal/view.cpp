@@ -97,10 +97,12 @@ void View::note_changes(const std::vector<int>& rows, const FocusPicture& pictur
   if (picture.cells == nullptr) return;
   for (int cell = 0; cell < picture.rows * kColumns; ++cell)
     if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(cell);
-  // While the picture moves (a smooth scroll) every row changes: no row's
-  // own doing.
+  // While the picture moves (a smooth scroll), and in the first picture
+  // after it, every row changes: no row's own doing.
+  const bool settled = picture.display_at_top && last_at_top_;
+  last_at_top_ = picture.display_at_top;
   const bool quiet = input_frame_ == kNever || picture.frame >= input_frame_ + kQuietFrames;
-  if (!quiet || !picture.display_at_top) return;
+  if (!quiet || !settled) return;
   for (int row : rows) {
     uint64_t& first = quiet_change_at_[size_t(row)];
     if (first == kNever) first = picture.frame;

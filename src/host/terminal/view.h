@@ -172,6 +172,7 @@ class View {
   std::vector<uint8_t> changes_since_input_;  // per screen row, up to 2
   bool scrolled_ = false;                     // the user moved the view since the last key or click
   uint64_t input_frame_ = kNever, last_frame_ = 0;
+  bool last_at_top_ = false;  // the last picture's display started at the top
   std::vector<int> mark_, mark_at_input_;
 };
 
