@@ -83,10 +83,34 @@ else()
 endif()
 
 # The guides that --help and the manual page name (docs/*.md), beside the
-# copyright file, and the picture that dos.md shows.
-file(GLOB PIGMENTO_GUIDES ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${PIGMENTO_GUIDES} ${PROJECT_SOURCE_DIR}/docs/dosbox-main-screen.png DESTINATION ${PIGMENTO_DOC_DIR}
-        COMPONENT pigmento)
+# copyright file, with the pictures they and the README show (docs/*.png,
+# docs/images/ as images/, where web.md looks), and the README, whose
+# links to docs/ and LICENSE are made to point beside it (a link to
+# another file of the source tree becomes its text and the path).
+file(GLOB PIGMENTO_GUIDES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB PIGMENTO_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${PIGMENTO_GUIDES} ${PIGMENTO_PICTURES} DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(REGEX MATCHALL "\\[[^]]*\\]\\([^)#][^)]*\\)" readme_links "${readme}")
+foreach(link IN LISTS readme_links)
+  string(REGEX REPLACE "^\\[([^]]*)\\]\\(([^)]*)\\)$" "\\1" text "${link}")
+  string(REGEX REPLACE "^\\[([^]]*)\\]\\(([^)]*)\\)$" "\\2" target "${link}")
+  if(target MATCHES "^https?:")
+    continue()
+  elseif(target MATCHES "^docs/")
+    string(REGEX REPLACE "^docs/" "" target "${target}")
+    set(installed "[${text}](${target})")
+  elseif(target STREQUAL "LICENSE")
+    set(installed "[${text}](copyright)")
+  else()
+    set(installed "${text} (in the source tree)")
+  endif()
+  string(REPLACE "${link}" "${installed}" readme "${readme}")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/README.md "${readme}")
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.md DESTINATION ${PIGMENTO_DOC_DIR} COMPONENT pigmento)
 
 # The real DOS program, for copying to a DOS machine or disk image.
 if(PIGMENTO_DOS)

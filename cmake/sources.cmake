@@ -110,6 +110,7 @@ set(PIGMENTO_FRONT_FILES
   front/pc/theme_writers.cpp
   front/services/input_queue.cpp
   front/services/machine_merge.cpp
+  front/services/message_lines.cpp
   front/services/pacer.cpp
   front/services/polling.cpp
 )

@@ -1,8 +1,10 @@
 // pigmento: the Linux command. `--headless` selects the scripted host; every
 // other command line runs Pigmento in the terminal. A build may leave either
 // host out (PIGMENTO_HEADLESS, PIGMENTO_TERMINAL): asked for, it says so.
-#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "host/say.h"
 
 #if PIGMENTO_WITH_HEADLESS
 #include "host/headless/headless.h"
@@ -18,7 +20,7 @@ namespace {
 constexpr int kStatusHostLeftOut = 2;
 
 [[maybe_unused]] int host_left_out(const char* what) {
-  std::fprintf(stderr, "pigmento: this pigmento was built without %s\n", what);
+  pigmento::host::say(STDERR_FILENO, std::string("pigmento: this pigmento was built without ") + what);
   return kStatusHostLeftOut;
 }
 
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
   try {
     return pigmento::terminal::run_terminal(argc, argv);
   } catch (const pigmento::libraries::LibraryMissing& e) {  // the terminal is given back by now
-    std::fprintf(stderr, "pigmento: %s\n", e.what());
+    pigmento::host::say(STDERR_FILENO, std::string("pigmento: ") + e.what());
     return 1;
   }
 #else

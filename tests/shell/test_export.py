@@ -276,7 +276,8 @@ class Export(unittest.TestCase):
                 r = self.run_to(stdout, args)
                 self.assertEqual(r.returncode, status, r.stderr)
                 for w in words:
-                    self.assertIn(w, r.stderr)
+                    # Messages are wrapped to 80 columns: compared with their lines joined.
+                    self.assertIn(w, " ".join(r.stderr.split()))
 
     def test_help_names_every_format_with_its_file(self):
         text = self.pigmento("--export", "help").stdout

@@ -539,22 +539,33 @@ def headless_cell_colours(headless, row, column):
 GRID_COLUMNS = 65
 
 
-def chart_faults(picture, headless):
-    """Console cells of the chart's grid (its first 25 rows) whose colours
-    are not those of the headless host's cell. A blinking cell (the
-    selection's frame) may be in either phase: the headless picture shows
-    the visible one."""
+def view_faults(console, headless, top):
+    """Console cells of the chart's left 65 columns (`console`: their colour
+    sets by row and column) whose colours are not those of the headless
+    host's cell, the console's 25 rows showing the screen from row `top`
+    (0-based) on. A blinking cell (the selection's frame) may be in either
+    phase: the headless picture shows the visible one."""
     faults = []
     attributes = headless[3]
     for row in range(25):
         for column in range(GRID_COLUMNS):
-            console = set(cell_colours(picture, row + 1, column + 1))
-            want = headless_cell_colours(headless, row, column)
-            blinks = attributes[row][column] & 0x80
-            if console != want and not (blinks and console < want):
-                faults.append(f"cell row {row + 1}, column {column + 1}: 6-bit colours {sorted(console)}, "
-                              f"the adapter's {sorted(want)}")
+            shown = console[row][column]
+            want = headless_cell_colours(headless, top + row, column)
+            blinks = attributes[top + row][column] & 0x80
+            if shown != want and not (blinks and shown < want):
+                faults.append(f"cell row {row + 1} (screen row {top + row + 1}), column {column + 1}: 6-bit "
+                              f"colours {sorted(shown)}, the adapter's {sorted(want)}")
     return faults
+
+
+def chart_faults(picture, headless):
+    """The faults of the console's view of the chart where it is (the view
+    follows what a key changed): the one of its 26 places that fits the
+    headless host's cells best."""
+    console = [[set(cell_colours(picture, row + 1, column + 1)) for column in range(GRID_COLUMNS)]
+               for row in range(25)]
+    top = min(range(26), key=lambda t: len(view_faults(console, headless, t)))
+    return view_faults(console, headless, top)
 
 
 def compare_chart(guest, work: Path, headless, name):

@@ -35,17 +35,23 @@ for path in ./usr/bin/pigmento ./usr/bin/Pigmento ./usr/share/man/man1/pigmento.
   printf '%s\n' "$contents" | grep -qx -- "$path" || fail "the package has no $path"
 done
 
-# The guides --help and the manual page name, as they are in docs/.
-for guide in "$source"/docs/*.md; do
-  name=$(basename "$guide")
+# The guides --help and the manual page name and the pictures they show,
+# as they are in docs/ (docs/images/ as images/), and the README.
+for file in "$source"/docs/*.md "$source"/docs/*.png "$source"/docs/images/*; do
+  name=${file#"$source"/docs/}
   printf '%s\n' "$contents" | grep -qx -- "./usr/share/doc/pigmento/$name" ||
     fail "the package has no /usr/share/doc/pigmento/$name"
+done
+printf '%s\n' "$contents" | grep -qx -- ./usr/share/doc/pigmento/README.md || fail "the package has no README.md"
+# Every picture and guide the installed README links to is beside it.
+dpkg-deb -x "$deb" "$work/root"
+for link in $(grep -o '](\([^)#]*\)' "$work/root/usr/share/doc/pigmento/README.md" | sed 's/^](//'); do
+  [ -e "$work/root/usr/share/doc/pigmento/$link" ] || fail "the installed README links to $link, which is not installed"
 done
 
 stripped() {
   ! readelf -S -W "$1" | grep -q -e '\.debug_' -e '\.symtab'
 }
-dpkg-deb -x "$deb" "$work/root"
 stripped "$work/root/usr/bin/pigmento" || fail "the package's usr/bin/pigmento carries debug information or symbols"
 "$cmake" --install "$build" --prefix "$work/install" >"$work/install.log" 2>&1 || fail "cmake --install failed"
 stripped "$work/install/bin/pigmento" || fail "cmake --install installs pigmento with debug information or symbols"

@@ -2,6 +2,7 @@
 // program from start to report and screenshot.
 #include "host/headless/headless.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "front/pc/monitor.h"
 #include "front/pc/run.h"
 #include "front/pc/run_end.h"
+#include "host/say.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
@@ -111,6 +113,17 @@ std::string command_tail(const std::vector<std::string>& parameters) {
   return std::move(tail.bytes);
 }
 
+namespace {
+
+// A message on `stream` (standard error): escaped, wrapped to fit.
+void say(std::FILE* stream, const std::string& message) {
+  std::fflush(stream);
+  const int fd = fileno(stream);
+  std::fputs(host::message_for(fd, message).c_str(), stream);  // fd -1: no terminal, 80 columns
+}
+
+}  // namespace
+
 RunResult run_session(const RunInput& input) {
   RunResult result;
   emu::Machine machine(input.machine);
@@ -171,7 +184,7 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
                                   *options.input == "-" ? "standard input" : *options.input);
     if (options.keys) input.events = parse_inline_script(*options.keys);
   } catch (const std::runtime_error& e) {  // OptionError, MachineFileError, ScriptError
-    std::fprintf(err, "pigmento: %s\n", e.what());
+    say(err, std::string("pigmento: ") + e.what());
     return 2;
   }
   input.on_stdout = [out](const uint8_t* data, size_t count) {
@@ -182,7 +195,7 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
   const RunResult result = run_session(input);
   std::fflush(out);
   if (result.outcome.end == front::RunOutcome::End::kFailed) {
-    std::fprintf(err, "pigmento: %s\n", front::unended_message(result.outcome)->c_str());
+    say(err, "pigmento: " + *front::unended_message(result.outcome));
     return host_exit_status(result);
   }
 
@@ -192,7 +205,7 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
         make_report(result).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     std::string error;
     if (!write_output_file(*options.report, text, &error)) {
-      std::fprintf(err, "pigmento: %s: the report cannot be written: %s\n", options.report->c_str(), error.c_str());
+      say(err, "pigmento: " + *options.report + ": the report cannot be written: " + error);
       status = 2;
     }
   }
@@ -200,7 +213,7 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
     try {
       write_screenshot(result.screen, *options.screenshot);
     } catch (const std::runtime_error& e) {
-      std::fprintf(err, "pigmento: %s: %s\n", options.screenshot->c_str(), e.what());
+      say(err, "pigmento: " + *options.screenshot + ": " + e.what());
       status = 2;
     }
   }
@@ -213,7 +226,7 @@ int run_headless(int argc, char** argv) {
     return run_headless(args, stdout, stderr);
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "pigmento: the emulated PC failed: %s\n", e.what());
+    say(stderr, std::string("pigmento: the emulated PC failed: ") + e.what());
     return 1;
   }
 }

@@ -47,12 +47,17 @@ void TerminalHost::queue(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::kKey: input_.add_key(event.key); break;
     case InputEvent::Kind::kWheel: presenter_.wheel(event.notches); break;
+    case InputEvent::Kind::kScroll: presenter_.scroll(event.scroll); break;
     case InputEvent::Kind::kModeReport:  // the answer to the session's request
       session_.mode_reported(event.mode, event.mode_state);
       decoder_.set_alt_sends_escape(session_.alt_sends_escape());
       break;
     case InputEvent::Kind::kMouse: {
       if (!presenter_.shows_screen()) break;  // nothing of the screen is shown
+      if (presenter_.on_scroll_bar(event.column) && event.buttons != 0) {
+        presenter_.scroll_bar_pressed(event.line);  // the margin's bar, no cell of the screen
+        break;
+      }
       const auto [column, row] = presenter_.cell_under(machine_, event.column, event.line);
       input_.add_pointer(column, row, event.buttons, machine_.now_us());
       break;
@@ -82,7 +87,7 @@ void TerminalHost::input_taken() {
   // the screen shows then (keys typed ahead are taken one by one): what
   // changes from then on is the answer.
   show();
-  presenter_.input_given();
+  presenter_.input_given(machine_);
 }
 
 void TerminalHost::show() {

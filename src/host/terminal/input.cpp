@@ -106,6 +106,12 @@ int InputDecoder::on_key(TickitTerm*, int flags, void* info, void* self) {
     size_t at = 0;
     const int32_t cp = text.empty() ? -1 : emu::next_utf8(text, at);
     if (cp >= 0) pc = front::typed_character(char32_t(cp));
+  } else if (const std::optional<ViewScroll> scroll = view_scroll_for_name(key->str)) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kScroll;
+    e.scroll = *scroll;
+    decoder->events_.push_back(e);
+    return 1;
   } else {
     pc = pc_key_for_name(key->str);
   }

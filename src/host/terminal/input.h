@@ -16,7 +16,7 @@ typedef struct TickitTerm TickitTerm;
 namespace pigmento::terminal {
 
 struct InputEvent {
-  enum class Kind { kKey, kMouse, kWheel, kModeReport } kind = Kind::kKey;
+  enum class Kind { kKey, kMouse, kWheel, kScroll, kModeReport } kind = Kind::kKey;
   PcKey key;  // kKey
   // kMouse: the 0-based terminal cell and the mouse driver's buttons held
   // after the event (1 left, 2 right).
@@ -25,6 +25,8 @@ struct InputEvent {
   // kWheel (at line, column): notches turned, negative away from the user
   // (up). The PC's two-button mouse has no wheel; the view scrolls with it.
   int notches = 0;
+  // kScroll: one of the host's keys for the view (keys.h).
+  ViewScroll scroll = ViewScroll::kRowUp;
   // kModeReport: the terminal's answer to a DEC private mode request
   // (DECRPM, CSI ? mode ; state $ y).
   int mode = 0;

@@ -32,7 +32,24 @@ constexpr Meant kMeant[] = {
 // Ctrl-\ is free (it is the quit key of a cooked terminal).
 constexpr std::string_view kBreakKeys[] = {"C-\\", "Pause", "C-Pause", "Break"};
 
+// Shift with these gives the program no keystroke (front::named_key): the
+// host takes them for the view.
+struct ScrollKey {
+  std::string_view name;
+  ViewScroll scroll;
+};
+constexpr ScrollKey kScrollKeys[] = {
+    {"S-Up", ViewScroll::kRowUp},        {"S-Down", ViewScroll::kRowDown}, {"S-PageUp", ViewScroll::kPageUp},
+    {"S-PageDown", ViewScroll::kPageDown}, {"S-Home", ViewScroll::kTop},     {"S-End", ViewScroll::kBottom},
+};
+
 }  // namespace
+
+std::optional<ViewScroll> view_scroll_for_name(std::string_view name) {
+  for (const ScrollKey& k : kScrollKeys)
+    if (k.name == name) return k.scroll;
+  return std::nullopt;
+}
 
 std::optional<PcKey> pc_key_for_name(std::string_view name) {
   for (std::string_view b : kBreakKeys)

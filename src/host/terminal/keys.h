@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "front/pc/keyboard.h"
+#include "host/terminal/view.h"
 
 namespace pigmento::terminal {
 
@@ -16,6 +17,10 @@ using front::PcKey;
 // Keys the PC keyboard has no code for give nothing. Typed characters come
 // as text, not by name: front::typed_character.
 std::optional<PcKey> pc_key_for_name(std::string_view name);
+
+// The host's own keys, by libtickit's name ("S-Up", "S-PageDown", ...),
+// which scroll the view of a short terminal; nothing for the rest.
+std::optional<ViewScroll> view_scroll_for_name(std::string_view name);
 
 // Alt with the ASCII character c, as a terminal that sends Alt by setting
 // the eighth bit sends it (80h + c): what the same key sent with an Esc

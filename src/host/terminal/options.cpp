@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "front/pc/theme.h"
+#include "pc/emu/message_text.h"
 
 #ifndef PIGMENTO_VERSION
 #define PIGMENTO_VERSION "unknown"
@@ -71,7 +72,7 @@ Options parse_options(int argc, char** argv) {
         o.machine_file = argv[++i];
       }
     } else {
-      o.error = std::string("unknown option ") + a + " (see pigmento --help)";
+      o.error = "unknown option " + emu::message_text(a) + " (see pigmento --help)";
       return o;
     }
   }
@@ -94,8 +95,9 @@ std::string help_text() {
 Sets the colours of the PC text console that Pigmento runs on: an emulated
 VGA PC kept between runs, whose console is this terminal. Without
 parameters it opens the 80 x 50 colour chart (the terminal must be at least
-80 columns by 24 rows; fewer than 50 show a view that follows the field and
-scrolls with the mouse wheel); with parameters it applies them and ends. At
+80 columns by 23 rows; fewer than 50 show a view that follows what you edit
+and scrolls with Shift-Up/Down, Shift-PgUp/PgDn, Shift-Home/End and the
+mouse wheel); with parameters it applies them and ends. At
 the end the terminal's 16 colours follow the adapter's palette registers and
 the shell goes on in the colours chosen.
 
@@ -156,9 +158,9 @@ Keys in the colour chart: arrows, Home, End select; Enter accepts, Ctrl-Home
 accepts with blink, Esc cancels; PgUp/PgDn border; Alt-P palette, Alt-R
 border, Alt-T reset, Alt-S save, Alt-B blink; the mouse selects too.
 Ctrl-\ is Ctrl-Break. Each Alt command is also a click on its key name in
-the help panel at the bottom of the chart (in fewer than 50 rows the mouse
-wheel scrolls to it): the way in where the terminal's menu takes the Alt
-key (xfce4-terminal's Alt-T opens its Terminal menu).
+the help panel at the bottom of the chart (in fewer than 50 rows Shift-PgDn
+or the mouse wheel scrolls to it): the way in where the terminal's menu
+takes the Alt key (xfce4-terminal's Alt-T opens its Terminal menu).
 terminal.md says how to free Alt in xterm, urxvt, xfce4-terminal, GNOME
 Terminal and VTE, kitty, alacritty, konsole and tmux.
 

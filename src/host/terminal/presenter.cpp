@@ -1,6 +1,7 @@
 #include "host/terminal/presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "front/pc/monitor.h"
 #include "pc/emu/clock.h"
@@ -8,7 +9,7 @@
 namespace pigmento::terminal {
 
 Presenter::Presenter(TerminalSession& session, ColourDepth depth, bool has_title, const ChartLook& look)
-    : session_(session), depth_(depth), has_title_(has_title), look_(look) {
+    : session_(session), depth_(depth), has_title_(has_title), in_tmux_(std::getenv("TMUX") != nullptr), look_(look) {
   session.size(&columns_, &rows_);
 }
 
@@ -37,12 +38,20 @@ std::pair<int, int> Presenter::cell_under(const emu::Machine& machine, int colum
           std::clamp(view_.picture_row(line) - at.top, 0, screen_rows - 1)};
 }
 
+bool Presenter::on_scroll_bar(int column) const {
+  // The bar is the rightmost column of the frame shown, which a very wide
+  // terminal has in its middle.
+  return have_view_ && shows_screen() && shown_layout_.sign == ViewSign::kMargin &&
+         column == view_shown_.left + view_shown_.width - 1;
+}
+
 namespace {
 
 // What the monitor shows that tells the view where the user works: the
 // screen's cells, and the cursor where the CRT controller draws it.
-FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs) {
+FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs, uint64_t frame) {
   FocusPicture p;
+  p.frame = frame;
   p.cells = inputs.cells.data();
   p.rows = int(inputs.cells.size() / (kScreenColumns * 2));
   p.display_at_top = source.start_address == 0 && front::whole_row_shift(source) == 0;
@@ -55,7 +64,7 @@ FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInput
 
 void Presenter::show_size_notice() {
   show_title("");
-  Frame notice = size_notice_frame(columns_, rows_);
+  Frame notice = size_notice_frame(columns_, rows_, in_tmux_);
   if (have_view_ && notice.width == view_shown_.width && notice.cells == view_shown_.cells) return;
   const std::string bytes = render_frame(have_view_ ? &view_shown_ : nullptr, notice, depth_);
   session_.write_all(bytes);
@@ -154,7 +163,7 @@ void Presenter::show(const emu::Machine& machine) {
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);
   if (!have_shown_ || inputs.look != shown_from_.look) set_palette(source);
   const bool same_picture = have_shown_ && inputs == shown_from_;
-  if (!same_picture) view_.show(focus_picture(source, inputs));
+  if (!same_picture) view_.show(focus_picture(source, inputs, machine.frames()));
   const ViewLayout layout = view_.layout();
   show_title(layout.title);
   if (same_picture && layout == shown_layout_) return;

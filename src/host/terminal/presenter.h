@@ -41,9 +41,15 @@ class Presenter {
   std::pair<int, int> cell_under(const emu::Machine& machine, int column, int line) const;
   // The program got a key or a click: the view follows again, and what the
   // screen shows from now on answers it.
-  void input_given() { view_.input_given(); }
+  void input_given(const emu::Machine& machine) { view_.input_given(machine.frames()); }
   // Notches of the mouse wheel (negative: up) scroll the view.
   void wheel(int notches) { view_.wheel(notches); }
+  // The host's scroll keys.
+  void scroll(ViewScroll how) { view_.scroll(how); }
+  // Whether the terminal cell (column, line) is on the scroll bar, which
+  // a press there moves instead of reaching the program.
+  bool on_scroll_bar(int column) const;
+  void scroll_bar_pressed(int line) { view_.bar_clicked(line); }
 
   // Bytes sent to the terminal for the screen, and frames sent.
   uint64_t screen_bytes() const { return screen_bytes_; }
@@ -53,6 +59,7 @@ class Presenter {
   TerminalSession& session_;
   ColourDepth depth_;
   bool has_title_;
+  bool in_tmux_;  // a tmux pane: the size notice says its status line takes a row
   ChartLook look_;
   // The palette of a terminal of 16 colours as the chart set it (ANSI
   // order): its 16 colours are the chart's own while it is open.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "pc/emu/write_all.h"
+#include "host/say.h"
 
 namespace pigmento::terminal {
 
@@ -19,7 +20,7 @@ namespace {
 constexpr std::chrono::milliseconds kPoll{10};
 
 // A notice on the wait; one that cannot be written is dropped.
-void write_line(int fd, const std::string& line) { emu::write_all(fd, line + "\n"); }
+void write_line(int fd, const std::string& line) { host::say(fd, line); }
 
 // No lock file can be made there (ENOENT: a folder that takes no new
 // names, as /proc's).

@@ -21,6 +21,8 @@
 #include "front/pc/run_end.h"
 #include "front/pc/run_world.h"
 #include "pc/emu/write_all.h"
+#include "front/services/message_lines.h"
+#include "host/say.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/grow.h"
 #include "host/terminal/handoff.h"
@@ -45,7 +47,8 @@ constexpr int kStatusNoTerminal = 1;
 constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
-void say(const std::string& line) { emu::write_all(STDERR_FILENO, line + "\n"); }
+// Every message of this host goes out here: escaped, and wrapped to fit.
+void say(const std::string& message) { host::say(STDERR_FILENO, message); }
 
 const std::string kRecordNotKept = "pigmento: this terminal's own colours were not kept: ";
 
@@ -204,7 +207,7 @@ std::optional<int> answer_at_once(const Options& options) {
   return std::nullopt;
 }
 
-// The colour chart needs a real terminal of 80 x 24 at least (one shorter
+// The colour chart needs a real terminal of 80 x 23 at least (one shorter
 // than the screen shows a view of it); refused before anything is touched.
 // The status of the refusal, or none.
 std::optional<int> refuse_the_chart_here(const Setting& setting) {
@@ -222,9 +225,9 @@ std::optional<int> refuse_the_chart_here(const Setting& setting) {
   probe.size(&columns, &rows);
   if (!view_fits(columns, rows)) {
     // In lines that fit this terminal, since it is narrow.
-    const std::string text = too_small_text(columns, rows, "pigmento: ") +
+    const std::string text = too_small_text(columns, rows, std::getenv("TMUX") != nullptr, "pigmento: ") +
                              ", or give parameters to run without the chart (see pigmento --help)";
-    for (const std::string& line : wrap_text(text, columns > 0 ? columns : kViewMinColumns)) say(line);
+    for (const std::string& line : front::wrap_text(text, columns > 0 ? columns : kViewMinColumns)) say(line);
     return kStatusNoTerminal;
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "front/services/message_lines.h"
 #include "host/terminal/colour_query.h"
 #include "host/terminal/machine_store.h"
 #include "host/terminal/terminal_record.h"
@@ -44,7 +45,7 @@ constexpr std::string_view kSetPair = "printf '\\033]10;%s\\007\\033]11;%s\\007'
 // `text` in lines of 80 columns, then the escape on a line of its own.
 std::string with_the_escape(const std::string& text) {
   std::string out;
-  for (const std::string& line : wrap_text(text, 80)) out += line + "\n";
+  for (const std::string& line : front::wrap_text(text, front::kMessageColumns)) out += line + "\n";
   return out + "  " + std::string(kSetPair);
 }
 

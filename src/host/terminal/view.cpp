@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "front/services/message_lines.h"
+
 namespace pigmento::terminal {
 
 namespace {
@@ -37,14 +39,19 @@ void View::resize(int terminal_columns, int terminal_rows, int picture_rows, int
   screen_rows_ = screen_rows;
   top_ = std::clamp(top_, 0, max_top());
   follow_again_ = true;
+  scrolled_ = false;
 }
 
 int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_); }
 
-void View::input_given() {
+void View::input_given(uint64_t frame) {
   follow_again_ = true;
   std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
   field_row_ = cursor_row_;
+  input_frame_ = frame;
+  mark_at_input_ = mark_;
+  std::fill(changes_since_input_.begin(), changes_since_input_.end(), uint8_t(0));
+  scrolled_ = false;
 }
 
 bool View::changed(int row) const {
@@ -65,22 +72,67 @@ RowSpan View::field_answer() const {
   return run;
 }
 
+RowSpan View::step_answer() const {
+  if (field_row_ >= 0 || mark_ != mark_at_input_) return {};
+  // The key's own change comes at once; what changes again is an
+  // animation the rows-that-change-by-themselves rule has not caught yet.
+  RowSpan span;
+  uint64_t first = 0;
+  for (int row = 0; row < int(changes_since_input_.size()); ++row) {
+    if (changes_since_input_[size_t(row)] != 1 || lively_[size_t(row)]) continue;
+    const uint64_t in = changed_in_[size_t(row)];
+    if (span.empty() || in < first) span = {row, row}, first = in;
+    else if (in == first) span.last = row;
+  }
+  return span;
+}
+
+void View::note_changes(const std::vector<int>& rows, const FocusPicture& picture) {
+  last_frame_ = picture.frame;
+  mark_.clear();
+  for (int row : rows) {
+    uint8_t& changes = changes_since_input_[size_t(row)];
+    if (changes < 2) ++changes;
+  }
+  if (picture.cells == nullptr) return;
+  for (int cell = 0; cell < picture.rows * kColumns; ++cell)
+    if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(cell);
+  // While the picture moves (a smooth scroll), and in the first picture
+  // after it, every row changes: no row's own doing.
+  const bool settled = picture.display_at_top && last_at_top_;
+  last_at_top_ = picture.display_at_top;
+  const bool quiet = input_frame_ == kNever || picture.frame >= input_frame_ + kQuietFrames;
+  if (!quiet || !settled) return;
+  for (int row : rows) {
+    uint64_t& first = quiet_change_at_[size_t(row)];
+    if (first == kNever) first = picture.frame;
+    else if (picture.frame >= first + kQuietFrames) lively_[size_t(row)] = true;
+  }
+}
+
 bool View::show(const FocusPicture& picture) {
   const int before = top_;
   const size_t size = size_t(picture.rows) * kColumns * 2;
   ++pictures_;
+  std::vector<int> rows_changed;
   if (picture.cells == nullptr || last_cells_.size() != size) {
-    changed_since_input_.assign(size_t(std::max(0, picture.rows)), true);
-    changed_in_.assign(size_t(std::max(0, picture.rows)), pictures_);
+    const size_t rows = size_t(std::max(0, picture.rows));
+    changed_since_input_.assign(rows, true);
+    changed_in_.assign(rows, pictures_);
+    quiet_change_at_.assign(rows, kNever);
+    lively_.assign(rows, false);
+    changes_since_input_.assign(rows, uint8_t(2));  // a new picture is no key's answer
   } else {
     for (int row = 0; row < picture.rows; ++row) {
       const size_t at = size_t(row) * kColumns * 2;
       if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) {
         changed_since_input_[size_t(row)] = true;
         changed_in_[size_t(row)] = pictures_;
+        rows_changed.push_back(row);
       }
     }
   }
+  note_changes(rows_changed, picture);
   if (picture.cells != nullptr)
     last_cells_.assign(picture.cells, picture.cells + size);
   else
@@ -88,11 +140,12 @@ bool View::show(const FocusPicture& picture) {
 
   RowSpan focus = focus_of(picture);
   if (picture.display_at_top && picture.cells != nullptr && picture.cursor_row < 0) {
-    const RowSpan answer = field_answer();
+    RowSpan answer = field_answer();
+    if (answer.empty()) answer = step_answer();
     if (!answer.empty()) focus = answer;
   }
   cursor_row_ = picture.display_at_top ? picture.cursor_row : -1;
-  if (!focus.empty() && (focus != followed_ || follow_again_)) {
+  if (!focus.empty() && !scrolled_ && (focus != followed_ || follow_again_)) {
     follow(focus);
     followed_ = focus;
     follow_again_ = false;
@@ -119,10 +172,34 @@ void View::follow(const RowSpan& focus) {
   top_ = std::clamp(top_, 0, max_top());
 }
 
-bool View::wheel(int notches) {
-  const int top = top_;
-  top_ = std::clamp(top_ + notches * kWheelRows, 0, max_top());
-  return top_ != top;
+bool View::move_to(int top) {
+  const int before = top_;
+  top_ = std::clamp(top, 0, max_top());
+  scrolled_ = true;
+  return top_ != before;
+}
+
+bool View::wheel(int notches) { return move_to(top_ + notches * kWheelRows); }
+
+bool View::scroll(ViewScroll how) {
+  // A page keeps two rows of the one before, for reading on.
+  const int page = std::max(1, std::min(rows_, picture_rows_) - kContextRows);
+  switch (how) {
+    case ViewScroll::kRowUp: return move_to(top_ - 1);
+    case ViewScroll::kRowDown: return move_to(top_ + 1);
+    case ViewScroll::kPageUp: return move_to(top_ - page);
+    case ViewScroll::kPageDown: return move_to(top_ + page);
+    case ViewScroll::kTop: return move_to(0);
+    case ViewScroll::kBottom: return move_to(max_top());
+  }
+  return false;
+}
+
+bool View::bar_clicked(int terminal_row) {
+  // The bar stands for the whole picture: the row clicked is the middle
+  // of the rows then shown.
+  const int shown = std::min(rows_, picture_rows_);
+  return move_to((terminal_row * picture_rows_ + picture_rows_ / 2) / shown - shown / 2);
 }
 
 int View::terminal_row(int picture_row) const {
@@ -147,7 +224,7 @@ ViewLayout View::layout() const {
   } else {
     l.sign = ViewSign::kTitle;
     l.title = "pigmento: rows " + std::to_string(first) + "-" + std::to_string(last) + " of " +
-              std::to_string(screen_rows_);
+              std::to_string(screen_rows_) + std::string(kScrollHint);
   }
   return l;
 }
@@ -156,46 +233,30 @@ bool view_fits(int terminal_columns, int terminal_rows) {
   return terminal_columns >= kViewMinColumns && terminal_rows >= kViewMinRows;
 }
 
-std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead) {
+std::string too_small_text(int terminal_columns, int terminal_rows, bool in_tmux, const std::string& lead) {
   std::string what = terminal_columns < kViewMinColumns && terminal_rows < kViewMinRows ? "wider and taller"
                      : terminal_columns < kViewMinColumns                             ? "wider"
                                                                                       : "taller";
-  return lead + "the colour chart needs a terminal of at least " + std::to_string(kViewMinColumns) + " x " +
-         std::to_string(kViewMinRows) + "; this one is " + std::to_string(terminal_columns) + " x " +
-         std::to_string(terminal_rows) + ". Make the window " + what + " (or the font smaller)";
+  std::string text = lead + "the colour chart needs a terminal of at least " + std::to_string(kViewMinColumns) +
+                     " x " + std::to_string(kViewMinRows) + "; this one is " + std::to_string(terminal_columns) +
+                     " x " + std::to_string(terminal_rows) + ". Make the window " + what + " (or the font smaller)";
+  // A tmux pane is its window less the status line: an 80 x 24 window
+  // gives 80 x 23, and a shorter one too little.
+  if (in_tmux && terminal_rows < kViewMinRows)
+    text += "; tmux's status line takes a row of the window: turn it off (tmux set -g status off) "
+            "or make the window bigger";
+  return text;
 }
 
-std::vector<std::string> wrap_text(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  width = std::max(width, 1);
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    while (int(word.size()) > width) {  // a word longer than a line
-      if (!line.empty()) lines.push_back(std::move(line)), line.clear();
-      lines.push_back(word.substr(0, size_t(width)));
-      word.erase(0, size_t(width));
-    }
-    if (word.empty()) continue;
-    if (!line.empty() && int(line.size() + 1 + word.size()) > width) lines.push_back(std::move(line)), line.clear();
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-Frame size_notice_frame(int terminal_columns, int terminal_rows) {
+Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux) {
   // Bounded as every frame is: a terminal that reports a huge width (and
   // too few rows) gets the text in the middle of it.
   Frame frame = frame_for_terminal(terminal_columns, terminal_rows);
   const Rgb grey{0xAA, 0xAA, 0xAA}, black{};
   for (Cell& cell : frame.cells) cell = {U' ', grey, black};
   const std::string text =
-      too_small_text(terminal_columns, terminal_rows, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
-  const std::vector<std::string> lines = wrap_text(text, frame.width);
+      too_small_text(terminal_columns, terminal_rows, in_tmux, "Pigmento: ") + "; keys still reach the chart, Esc cancels it.";
+  const std::vector<std::string> lines = front::wrap_text(text, frame.width);
   for (int row = 0; row < int(lines.size()) && row < frame.height; ++row)
     for (int column = 0; column < int(lines[size_t(row)].size()) && column < frame.width; ++column)
       frame.at(row, column).glyph = char32_t(static_cast<unsigned char>(lines[size_t(row)][size_t(column)]));

@@ -16,12 +16,21 @@
 //      changed since, around the one that changed last (a notice such as
 //      the save's "Storing Settings in ..."), or the field's row. A change
 //      at or above the field is the screen drawn again;
-//   3. else the cells whose attribute has bit 7 set, blinking (or on a
+//   3. else, where the user's last key or click went to no field and the
+//      selection's mark (below) stayed where it was, the rows that the key
+//      changed: of the rows changed once since, those of the first picture
+//      that changed one, leaving out the rows that change by themselves (an
+//      animation: rows that changed twice, half a second apart, with no key
+//      or click for half a second before each; or twice since the key). A
+//      border or palette step shows its value so;
+//   4. else the cells whose attribute has bit 7 set, blinking (or on a
 //      bright background): the way a text screen marks its selection;
-//   4. else nothing new: the view stays where it is.
+//   5. else nothing new: the view stays where it is.
 // Around that row the view keeps, where it fits, the rows that changed
 // together with it since the user's last key or click (the dialogue or
-// notice the field sits in), and two rows of context on each side.
+// notice the field sits in), and two rows of context on each side. Once
+// the user scrolls the view (wheel, scroll keys, scroll bar) it stays
+// there until the next key or click for the program.
 //
 // Pure: no terminal.
 #pragma once
@@ -47,10 +56,11 @@ struct FocusPicture {
   int rows = 0;                    // screen rows in `cells`
   int cursor_row = -1;             // the hardware cursor's screen row where it is shown; -1: none
   bool display_at_top = true;      // the CRTC display start is 0
+  uint64_t frame = 0;              // the PC's time: vertical retraces since it started (70 a second)
 };
 
-// The rows the user works on by rules 0, 1 and 3 above (rule 2 needs the
-// pictures before, which View keeps).
+// The rows the user works on by rules 0, 1 and 4 above (rules 2 and 3 need
+// the pictures before, which View keeps).
 RowSpan focus_of(const FocusPicture& picture);
 
 // Where the sign of the view's place is: never on a cell of the screen.
@@ -59,6 +69,22 @@ enum class ViewSign {
   kMargin,  // a scroll bar in the rightmost column, which is margin (the terminal is wider than 80)
   kTitle,   // the terminal's title says which rows are shown (80 columns: no margin)
 };
+
+// The host's own keys that scroll the view: keys the program never reads
+// (the PC's keyboard gives no keystroke for Shift with these), so taking
+// them changes no key of the program's.
+enum class ViewScroll {
+  kRowUp,     // Shift-Up
+  kRowDown,   // Shift-Down
+  kPageUp,    // Shift-PgUp
+  kPageDown,  // Shift-PgDn
+  kTop,       // Shift-Home
+  kBottom,    // Shift-End
+};
+
+// What the title says after the rows, where it is the view's sign: the
+// keys that scroll it.
+inline constexpr const char* kScrollHint = " (Shift-Up/Down, Shift-PgUp/PgDn scroll)";
 
 struct ViewLayout {
   int top = 0;           // the picture's row on the terminal's first row
@@ -78,20 +104,32 @@ class View {
   static constexpr int kWheelRows = 3;
   // Rows kept around the focus where they fit.
   static constexpr int kContextRows = 2;
+  // Half a second of the PC's time: how long after a key or click a
+  // change may still be its answer, and how far apart two changes of a
+  // row with no key between make it one that changes by itself.
+  static constexpr uint64_t kQuietFrames = 35;
 
   // The terminal's size and the picture's height (at least the terminal's;
   // the screen sits in the picture from `screen_top` on, `screen_rows` high).
   // A new size keeps the focus in view.
   void resize(int terminal_columns, int terminal_rows, int picture_rows, int screen_top, int screen_rows);
 
-  // The user pressed a key or clicked: the next picture brings the focus
-  // back into view if the wheel took it away, and what changes from now on
-  // is the answer to it.
-  void input_given();
+  // The user pressed a key or clicked, at the PC's time `frame` (by
+  // default the last picture's): the next picture brings the focus back
+  // into view if the wheel took it away, and what changes from now on is
+  // the answer to it.
+  void input_given(uint64_t frame);
+  void input_given() { input_given(last_frame_); }
   // A new picture of the screen. Returns whether the view moved.
   bool show(const FocusPicture& picture);
   // Wheel notches (negative: up). Returns whether the view moved.
   bool wheel(int notches);
+  // A scroll key; returns whether the view moved. Like the wheel, the view
+  // stays there until the next key or click for the program.
+  bool scroll(ViewScroll how);
+  // A click on the scroll bar's terminal row: the thumb there. Returns
+  // whether the view moved.
+  bool bar_clicked(int terminal_row);
   ViewLayout layout() const;
   // The picture row a terminal row shows, and the terminal row of a picture
   // row (-1: not shown).
@@ -101,10 +139,16 @@ class View {
 
  private:
   void follow(const RowSpan& focus);
+  bool move_to(int top);
   int max_top() const;
   bool changed(int row) const;
   // Rule 2: the field's answer, or none where it does not hold.
   RowSpan field_answer() const;
+  // Rule 3: what a key that went to no field changed, or none.
+  RowSpan step_answer() const;
+  // Notes the rows that changed in a picture of `frame` (rule 3's rows
+  // that change by themselves) and where the selection's mark is.
+  void note_changes(const std::vector<int>& rows, const FocusPicture& picture);
 
   int columns_ = 80, rows_ = 50, picture_rows_ = 50, screen_top_ = 0, screen_rows_ = 50;
   int top_ = 0;
@@ -118,21 +162,33 @@ class View {
   // user's last key or click came: the field's row.
   int cursor_row_ = -1;
   int field_row_ = -1;
+  // Rule 3: per screen row, the time of its first change with no key or
+  // click before it for kQuietFrames (kNever: none), and whether it changes
+  // by itself; the time of the last key or click and of the last picture;
+  // the cells of the mark now and at the last key or click.
+  static constexpr uint64_t kNever = ~uint64_t(0);
+  std::vector<uint64_t> quiet_change_at_;
+  std::vector<bool> lively_;
+  std::vector<uint8_t> changes_since_input_;  // per screen row, up to 2
+  bool scrolled_ = false;                     // the user moved the view since the last key or click
+  uint64_t input_frame_ = kNever, last_frame_ = 0;
+  bool last_at_top_ = false;  // the last picture's display started at the top
+  std::vector<int> mark_, mark_at_input_;
 };
 
 // The least terminal the view works in: the screen's full width, and rows
-// enough for a field and what is around it.
-inline constexpr int kViewMinColumns = 80, kViewMinRows = 24;
+// enough for a field and what is around it (the save dialogue whole), and
+// few enough for tmux's pane in an 80 x 24 window, whose status line takes
+// a row.
+inline constexpr int kViewMinColumns = 80, kViewMinRows = 23;
 bool view_fits(int terminal_columns, int terminal_rows);
 // What to say where the terminal is smaller: the size needed, this one's,
-// what to do. `lead`: the line's start ("pigmento: " on standard error).
-std::string too_small_text(int terminal_columns, int terminal_rows, const std::string& lead);
-// `text` in lines of at most `width` characters, broken at blanks (a word
-// longer than a line is cut).
-std::vector<std::string> wrap_text(const std::string& text, int width);
+// what to do; in tmux (`in_tmux`), that its status line takes a row.
+// `lead`: the line's start ("pigmento: " on standard error).
+std::string too_small_text(int terminal_columns, int terminal_rows, bool in_tmux, const std::string& lead);
 // The frame shown while the terminal is too small: the text, wrapped to
 // its width, from its top left, light grey on black.
-Frame size_notice_frame(int terminal_columns, int terminal_rows);
+Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux);
 
 // The terminal's frame: the layout's rows of the picture's frame, the
 // cursor where it is in view, the scroll bar drawn in the margin. Into `out`, whose buffer is kept.

@@ -29,9 +29,9 @@ size_t printable_sequence(std::string_view s, size_t at) {
   return length;
 }
 
-}  // namespace
-
-std::string message_text(std::string_view bytes, size_t max_bytes) {
+// The one escaping rule; `quoting`: a backslash doubled, so that a \xNN
+// in the result is always an escape.
+std::string escaped(std::string_view bytes, size_t max_bytes, bool quoting) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (size_t at = 0; at < bytes.size();) {
@@ -40,10 +40,11 @@ std::string message_text(std::string_view bytes, size_t max_bytes) {
       break;
     }
     const size_t length = printable_sequence(bytes, at);
-    if (length > 0 && bytes[at] != '\\') {
+    const bool doubled = quoting && bytes[at] == '\\';
+    if (length > 0 && !doubled) {
       out.append(bytes.substr(at, length));
       at += length;
-    } else if (bytes[at] == '\\') {
+    } else if (doubled) {
       out += "\\\\";
       ++at;
     } else {
@@ -54,6 +55,14 @@ std::string message_text(std::string_view bytes, size_t max_bytes) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string message_text(std::string_view bytes, size_t max_bytes) { return escaped(bytes, max_bytes, true); }
+
+std::string control_bytes_escaped(std::string_view message) {
+  return escaped(message, std::string_view::npos, false);
 }
 
 }  // namespace emu

@@ -14,4 +14,10 @@ namespace emu {
 // than `max_bytes` of the result ends in "...".
 std::string message_text(std::string_view bytes, size_t max_bytes = 60);
 
+// A whole message made safe for a terminal by the same rule, with
+// nothing cut and backslashes kept (a DOS path's, or a \xNN that
+// message_text wrote for a quoted part): what every host's message goes
+// out through.
+std::string control_bytes_escaped(std::string_view message);
+
 }  // namespace emu

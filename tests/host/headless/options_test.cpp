@@ -9,6 +9,7 @@
 
 #include "host/headless/session.h"
 #include "support/headless_runner.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::headless {
 namespace {
@@ -157,7 +158,7 @@ TEST(HostCommand, BadOptionsFilesAndScriptsExitWithStatus2) {
     request.parameters = c.parameters;
     const auto run = pigmento::test::run_headless(request);
     EXPECT_EQ(run.exit_status, 2) << c.name << "\n" << run.err;
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(pigmento::test::unwrapped(run.err).find(c.says), std::string::npos) << c.name << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << c.name << ": the program did not run";
     EXPECT_TRUE(run.report.is_null()) << c.name << ": no report";
   }

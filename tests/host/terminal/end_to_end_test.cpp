@@ -26,6 +26,7 @@
 
 #include "tmux_session.h"
 #include "test_files.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -455,8 +456,10 @@ TEST_F(PigmentoInTerminal, ANarrowTerminalIsRefusedInLinesThatFitIt) {
       text += line + " ";
       at = end + 1;
     }
-    for (const char* said : {"at least 80 x 24", "Make the window", "give parameters"})
+    for (const char* said : {"at least 80 x 23", "Make the window", "give parameters"})
       EXPECT_NE(text.find(said), std::string::npos) << columns << " x " << rows << ": " << said << " in " << text;
+    // The pane is tmux's: too few rows, and its status line is named.
+    EXPECT_EQ(text.find("tmux set -g status off") != std::string::npos, rows < 23) << text;
     expect_terminal_given_back(t);
     EXPECT_FALSE(fs::exists(machine_path())) << "nothing saved";
     fs::remove(dir + "/status");
@@ -614,9 +617,9 @@ TEST_F(PigmentoWithoutTerminal, ABrokenMachineFileIsKeptAside) {
   fs::create_directories(dir + "/state/pigmento");
   std::ofstream(machine_path()) << "{ \"border\": 7,";
   EXPECT_EQ(run("R9"), 0);
-  const std::string message = err();
+  const std::string message = pigmento::test::unwrapped(err());
   EXPECT_NE(message.find("kept as"), std::string::npos) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one line: " << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "one message: " << message;
   EXPECT_EQ(machine()["border"], 9);
   // A second bad file is kept beside the first: FILE.<date>-<time>[-N].invalid.
   std::ofstream(machine_path()) << "{ \"border\": 8,";

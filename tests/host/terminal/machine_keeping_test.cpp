@@ -27,6 +27,7 @@
 
 #include "tmux_session.h"
 #include "test_files.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -181,7 +182,7 @@ TEST_F(MachineKeeping, AMachineThatCannotBeSavedEndsTheRunWithStatus2AfterThePro
     c.plant();
     const Ran r = run({"R5", "$T.BAT"}, c.child);
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("pigmento: the machine was not saved: "), std::string::npos) << r.err;
+    EXPECT_TRUE(pigmento::test::says(r.err, "pigmento: the machine was not saved: ")) << r.err;
     EXPECT_EQ(read_file(dir / "T.BAT").rfind("Pigmento R05 P000,", 0), 0u) << "the program's own work is done";
     EXPECT_FALSE(fs::exists(dir / "planted")) << "no link followed";
   }
@@ -196,8 +197,8 @@ TEST_F(MachineKeeping, AFullDiskKeepsTheOldBatchFileWhole) {
   // (Under the file size limit standard error, a file, takes 30 bytes too.)
   const auto expect_kept = [&](const fs::path& folder, const Ran& r, bool all_said) {
     EXPECT_EQ(r.status, 101) << r.err;
-    EXPECT_NE(r.err.find("Runtime error 101"), std::string::npos) << r.err;
-    if (all_said) { EXPECT_NE(r.err.find("is full; nothing there was changed"), std::string::npos) << r.err; }
+    EXPECT_TRUE(pigmento::test::says(r.err, "Runtime error 101")) << r.err;
+    if (all_said) { EXPECT_TRUE(pigmento::test::says(r.err, "is full; nothing there was changed")) << r.err; }
     EXPECT_EQ(read_file(folder / "TINTS.BAT"), old_file);
     EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
   };
@@ -244,17 +245,18 @@ TEST_F(MachineKeeping, AStateThatCannotBeKeptStillLetsTheRunWork) {
                         {nullptr, in_terminal});
       EXPECT_EQ(r.status, 2) << r.err;
       if (in_terminal) {
-        EXPECT_NE(r.err.find("; nor were this terminal's own colours"), std::string::npos) << r.err;
+        EXPECT_TRUE(pigmento::test::says(r.err, "; nor were this terminal's own colours")) << r.err;
       }
       EXPECT_EQ(read_file(dir / "G.BAT").rfind("Pigmento R08 P000,", 0), 0u) << "the program's own work is done";
       const std::string says = "pigmento: the machine was not saved: ";
-      EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+      EXPECT_TRUE(pigmento::test::says(r.err, says)) << r.err;
       // The test's terminal answers no colour question: the line that says
       // its own default colours are unknown may come first.
-      const size_t note = r.err.find(" white black\n");
-      const std::string said = note == std::string::npos ? r.err : r.err.substr(note + 13);
+      const std::string message = pigmento::test::unwrapped(r.err);
+      const size_t note = message.find(" white black\n");
+      const std::string said = note == std::string::npos ? message : message.substr(note + 13);
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "once: " << r.err;
-      EXPECT_NE(r.err.find(read_only ? "Read-only file system" : "No space left on device"), std::string::npos)
+      EXPECT_TRUE(pigmento::test::says(r.err, read_only ? "Read-only file system" : "No space left on device"))
           << r.err;
       EXPECT_EQ(read_file(machine_path()), before);
       EXPECT_EQ(temporaries_in(state / "pigmento"), std::vector<std::string>{});
@@ -375,9 +377,8 @@ TEST_F(MachineKeeping, ADanglingLinkAsTheMachineFileMakesNoFolders) {
   fs::create_symlink(dir / "nowhere" / "deep" / "m.json", dir / "far.json");
   r = run({"--machine", "far.json", "R3", "$F.BAT"});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("pigmento: the machine was not saved: far.json is a symbolic link to " +
-                       (dir / "nowhere" / "deep" / "m.json").string() + ", whose folder is not there"),
-            std::string::npos)
+  EXPECT_TRUE(pigmento::test::says(r.err, "pigmento: the machine was not saved: far.json is a symbolic link to " +
+                       (dir / "nowhere" / "deep" / "m.json").string() + ", whose folder is not there"))
       << r.err;
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
   EXPECT_TRUE(fs::exists(dir / "F.BAT")) << "the program's own work is done";
@@ -411,7 +412,7 @@ TEST_F(MachineKeeping, ReapplyRefusesWhatARunRefusesAndMovesNothingAside) {
     const auto before = fs::symlink_status(machine_path()).type();
     const Ran r = run({"--reapply"}, {nullptr, true});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(pigmento::test::says(r.err, c.says)) << r.err;
     EXPECT_EQ(fs::symlink_status(machine_path()).type(), before) << "left where it is";
     EXPECT_TRUE(kept_aside().empty()) << "nothing moved aside";
   }
@@ -437,8 +438,8 @@ TEST_F(MachineKeeping, AMachineNoRunCanUseIsKeptAsideOnce) {
     std::ofstream(machine_path()) << c.text;
     Ran r = run({"R5", "$T.BAT"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("starting from a freshly booted PC"), std::string::npos) << r.err;
+    EXPECT_TRUE(pigmento::test::says(r.err, c.says)) << r.err;
+    EXPECT_TRUE(pigmento::test::says(r.err, "starting from a freshly booted PC")) << r.err;
     EXPECT_EQ(kept_aside(), std::vector<std::string>{c.text});
     EXPECT_EQ(machine()["border"], 5) << "saved from the fresh PC";
     r = run({"R6"});
@@ -513,8 +514,7 @@ TEST_F(MachineKeeping, TheChartKeepsWhatAnotherRunChangedMeanwhileAndSaysSo) {
   EXPECT_EQ(m["border"], 5) << "the other run's border, which the chart left alone";
   EXPECT_EQ(m["palette"][0], 63) << "the chart's palette register 0, one step (q) down from 0";
   const std::string said = read_file(dir / "chart.err");
-  EXPECT_NE(said.find("another run changed " + machine_path().string() + " while the chart was open"),
-            std::string::npos)
+  EXPECT_TRUE(pigmento::test::says(said, "another run changed " + machine_path().string() + " while the chart was open"))
       << said;
   EXPECT_NE(said.find("border"), std::string::npos) << said;
   EXPECT_NE(said.find("blink"), std::string::npos) << said;
@@ -529,7 +529,7 @@ TEST_F(MachineKeeping, ASaveIntoADeletedCurrentDirectorySaysSo) {
                       if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(126);
                     }});
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("the PC's drive C: is the current directory, which has been deleted"), std::string::npos)
+  EXPECT_TRUE(pigmento::test::says(r.err, "the PC's drive C: is the current directory, which has been deleted"))
       << r.err;
   EXPECT_EQ(r.err.find("DOS does not take that name"), std::string::npos) << r.err;
 }
@@ -550,8 +550,9 @@ TEST_F(MachineKeeping, WithoutAHomeFolderTheTerminalsRecordsGoNowhereAndSaySo) {
                                                                        true});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string says = "pigmento: there is no home folder, so this terminal's own colours are not kept";
-  EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(says), r.err.rfind(says)) << "once: " << r.err;
+  EXPECT_TRUE(pigmento::test::says(r.err, says)) << r.err;
+  const std::string message = pigmento::test::unwrapped(r.err);
+  EXPECT_EQ(message.find(says), message.rfind(says)) << "once: " << r.err;
   EXPECT_EQ(r.err.find("/terminals/"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists("/terminals"));
   EXPECT_TRUE(fs::exists(dir / "m.json")) << "the machine is kept where --machine said";

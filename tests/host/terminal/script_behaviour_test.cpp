@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "test_files.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -201,9 +202,9 @@ TEST_F(ScriptBehaviour, AFailedSaveIsExplainedInTermsOfTheCurrentDirectory) {
     EXPECT_EQ(r.status, c.status) << c.parameter;
     EXPECT_NE(r.err.find("Runtime error " + std::to_string(c.status) + " at"), std::string::npos)
         << c.parameter << ": the program's own report stays\n" << r.err;
-    EXPECT_NE(r.err.find(std::string("\npigmento: ") + c.says), std::string::npos) << c.parameter << "\n" << r.err;
+    EXPECT_TRUE(pigmento::test::says(r.err, std::string("\npigmento: ") + c.says)) << c.parameter << "\n" << r.err;
     if (std::string(c.says).find("current directory (") != std::string::npos) {
-      EXPECT_NE(r.err.find("current directory (" + dir.string() + ")"), std::string::npos) << r.err;
+      EXPECT_TRUE(pigmento::test::says(r.err, "current directory (" + dir.string() + ")")) << r.err;
     }
   }
   const Ran fine = run({"$GOOD.BAT"});

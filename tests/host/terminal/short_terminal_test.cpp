@@ -1,5 +1,5 @@
 // The colour chart in terminals shorter than its 50 rows (tmux panes of
-// 80 x 24 and 80 x 25): a session of keys as a user types them gives the
+// 80 x 23, 80 x 24 and 80 x 25): a session of keys as a user types them gives the
 // same adapter and the same saved file as the headless host's run of the
 // same keys, and at each step the field being edited is in view, with the
 // terminal's cursor on it. Resizing redraws at the new size at once.
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/terminal/view.h"
 #include "tmux_session.h"
 #include "test_files.h"
 
@@ -79,14 +80,14 @@ class ShortTerminal : public ::testing::Test {
 };
 
 TEST_F(ShortTerminal, AKeySessionMatchesTheHeadlessRunAndShowsEachField) {
-  for (const int rows : {24, 25}) {
+  for (const int rows : {23, 24, 25}) {
     fs::remove_all(dir + "/state");
     fs::remove(dir + "/terminal/status");
     fs::remove(dir + "/terminal/MINE.BAT");
     TmuxSession t(80, rows, command());
     ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_at_top(t); })) << t.capture();
     // No margin at 80 columns: the pane's title says where the view is.
-    const std::string first_rows = "pigmento: rows 1-" + std::to_string(rows) + " of 50";
+    const std::string first_rows = "pigmento: rows 1-" + std::to_string(rows) + " of 50" + kScrollHint;
     EXPECT_TRUE(TmuxSession::wait_for([&] { return t.format("#{pane_title}") == first_rows; }, 20))
         << t.format("#{pane_title}");
 
@@ -200,6 +201,66 @@ TEST_F(ShortTerminal, AResizeRedrawsAtTheNewSizeAtOnce) {
   t.keys("Escape");
   t.keys("Escape");
   EXPECT_TRUE(TmuxSession::wait_for([&] { return ended(); }, 20)) << t.capture();
+}
+
+// tmux in an 80 x 24 window as a user has it: its status line on the
+// window's last row, the pane 80 x 23 above it. The inner tmux, with its
+// status line, runs attached in the pane of a plain one (the user's
+// window), whose screen is what the user sees.
+TEST_F(ShortTerminal, TmuxInAnEightyByTwentyFourWindowWithItsStatusLine) {
+  const std::string inner = "pigmento-test-inner-" + std::to_string(getpid());
+  struct InnerServer {
+    std::string socket;
+    ~InnerServer() { run_command("tmux -L " + socket + " kill-server 2>/dev/null"); }
+  } const inner_server{inner};
+  TmuxSession window(80, 24,
+                     "unset TMUX; exec tmux -L " + inner + " -f /dev/null new-session -s in " + shell_quote(command()));
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_at_top(window); })) << window.capture();
+  std::vector<std::string> lines = lines_of(window.capture());
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_NE(lines[23].find("[in]"), std::string::npos) << "tmux's status line on the last row: " << lines[23];
+  EXPECT_EQ(run_command("tmux -L " + inner + " display -p -t in '#{pane_width}x#{pane_height}'"), "80x23\n");
+
+  // Three border steps: the status line's value comes into view.
+  for (int i = 0; i < 3; ++i) window.keys("PPage");
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return window.capture().find("order>= 03") != std::string::npos; }, 20))
+      << "the border's new value in view:\n" << window.capture();
+
+  // The scroll keys: each moves the view as it says, read off the screen.
+  const auto first_row = [&] { return lines_of(window.capture())[0]; };
+  window.keys("S-Home");
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return chart_at_top(window); }, 20)) << window.capture();
+  lines = lines_of(window.capture());
+  window.keys("S-Down");
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return first_row() == lines[1]; }, 20))
+      << "Shift-Down: a row down\n" << window.capture();
+  window.keys("S-PPage");
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return chart_at_top(window); }, 20)) << "Shift-PgUp: back to the top";
+  window.keys("S-NPage");
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return first_row() == lines[21]; }, 20))
+      << "Shift-PgDn: a page less two rows\n" << window.capture();
+  window.keys("S-End");
+  EXPECT_TRUE(TmuxSession::wait_for(
+      [&] {
+        // The screen's last row, its frame's bottom, on the pane's last.
+        const std::vector<std::string> now = lines_of(window.capture());
+        return now.size() == 24 && now[22].rfind("\u255A", 0) == 0;
+      },
+      20))
+      << "Shift-End: the screen's last rows\n" << window.capture();
+  lines = lines_of(window.capture());
+  window.keys("S-Up");
+  EXPECT_TRUE(TmuxSession::wait_for(
+      [&] {
+        const std::vector<std::string> now = lines_of(window.capture());
+        return now.size() > 1 && now[1] == lines[0] && now[0] != lines[0];
+      },
+      20))
+      << "Shift-Up: a row up\n" << window.capture();
+
+  window.keys("Escape");
+  ASSERT_TRUE(TmuxSession::wait_for([&] { return ended(); }, 20)) << window.capture();
+  EXPECT_EQ(read_file(dir + "/terminal/status"), "0\n");
 }
 
 }  // namespace

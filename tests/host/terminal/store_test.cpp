@@ -24,6 +24,7 @@
 #include "host/terminal/machine_store.h"
 #include "host/terminal/options.h"
 #include "pc/emu/machine_file.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -220,7 +221,8 @@ TEST_F(TempFolder, WithoutTheLockNothingIsReadOrSaved) {
     if (holder >= 0) {
       char said[512];
       const ssize_t n = ::read(notices[0], said, sizeof said);
-      EXPECT_NE(std::string(said, size_t(n > 0 ? n : 0)).find("waiting for another process to let go of " + lock),
+      EXPECT_NE(pigmento::test::unwrapped(std::string(said, size_t(n > 0 ? n : 0)))
+                    .find("waiting for another process to let go of " + lock),
                 std::string::npos);
       close(holder);
     }
@@ -257,7 +259,7 @@ TEST_F(TempFolder, AHeldLockIsWaitedForAndSaidSo) {
   close(notices[1]);
   EXPECT_EQ(loaded.refusal, "");
   EXPECT_EQ(loaded.config.border, 21);
-  EXPECT_EQ(heard, "pigmento: waiting for another process to let go of " + lock + "\n");
+  EXPECT_EQ(pigmento::test::unwrapped(heard), "pigmento: waiting for another process to let go of " + lock + "\n");
 }
 
 // A file that the system will not give now is no bad file: it stays where

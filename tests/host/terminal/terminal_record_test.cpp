@@ -18,6 +18,7 @@
 #include "colour_terminal.h"
 #include "host/terminal/terminal_record.h"
 #include "pc/emu/write_all.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(RecordFolder, ARunAndReapplyGoOnWhateverStandsAtTheRecordsName) {
       c.plant(record);
       EXPECT_EQ(terminal.run({PIGMENTO_BINARY, argument}, environment), 0) << argument;
       EXPECT_EQ(terminal.shown().palette[4], kPurple) << "the colours reached the terminal";
-      EXPECT_NE(terminal.output().find("kept as " + record), std::string::npos) << terminal.output();
+      EXPECT_TRUE(pigmento::test::says(terminal.output(), "kept as " + record)) << terminal.output();
       EXPECT_TRUE(load_terminal_record(record).record.colour[4].set) << "and a record was kept in its place";
     }
     fs::remove_all(state);

@@ -177,16 +177,46 @@ TEST_F(ViewPresenter, TheViewFollowsTheCursorAndTheWheelScrollsIt) {
   }
 }
 
+TEST_F(ViewPresenter, TheScrollKeysAndAPressOnTheBarMoveTheView) {
+  // 100 x 24: a margin of 10 columns, the bar in the terminal's last one.
+  start(100, 24);
+  draw();
+  ASSERT_EQ(row_shown(*vt_, 0, left_), 0);
+  struct Step {
+    const char* bytes;  // as xterm sends them
+    int top;            // the screen row then on the terminal's first row
+    const char* what;
+  } const kSteps[] = {
+      {"\x1b[1;2B", 1, "Shift-Down: a row"},
+      {"\x1b[6;2~", 23, "Shift-PgDn: a page, less two rows kept"},
+      {"\x1b[1;2A", 22, "Shift-Up: a row"},
+      {"\x1b[1;2F", 26, "Shift-End: the last rows"},
+      {"\x1b[5;2~", 4, "Shift-PgUp: a page"},
+      {"\x1b[1;2H", 0, "Shift-Home: the first rows"},
+      {"\x1b[<0;100;24M\x1b[<0;100;24m", 26, "a press on the bar's last row: the end"},
+      {"\x1b[<0;100;12M\x1b[<0;100;12m", 11, "on its middle: the middle rows"},
+  };
+  for (const Step& step : kSteps) {
+    send(step.bytes);
+    draw();
+    EXPECT_EQ(row_shown(*vt_, 0, left_), step.top) << step.what;
+  }
+  EXPECT_EQ(machine_->pointer().buttons, 0) << "the bar is no cell of the screen: the program saw no press";
+  send("\x1b[<0;99;12M");
+  EXPECT_EQ(machine_->pointer().buttons, 1) << "the margin beside the bar is the nearest cell, as before";
+}
+
 TEST_F(ViewPresenter, AtEightyColumnsTheTitleSaysWhereTheViewIs) {
   // No cell of the screen is spent on the sign: every row shows the
   // screen's cells from the first column to the last.
   start(80, 24);
   const std::string first = draw();
-  EXPECT_NE(first.find("\x1b[22;0t\x1b]2;pigmento: rows 1-24 of 50\x1b\\"), std::string::npos)
+  EXPECT_NE(first.find("\x1b[22;0t\x1b]2;pigmento: rows 1-24 of 50" + std::string(kScrollHint) + "\x1b\\"),
+            std::string::npos)
       << "the terminal's own title kept on its stack, then the view's";
   send("\x1b[<65;1;1M");  // one notch down
   const std::string moved = draw();
-  EXPECT_NE(moved.find("\x1b]2;pigmento: rows 4-27 of 50\x1b\\"), std::string::npos);
+  EXPECT_NE(moved.find("\x1b]2;pigmento: rows 4-27 of 50" + std::string(kScrollHint) + "\x1b\\"), std::string::npos);
   EXPECT_EQ(moved.find("\x1b[22;0t"), std::string::npos) << "kept once";
   for (int row = 0; row < 24; ++row) {
     EXPECT_EQ(row_shown(*vt_, row, 0), 3 + row);
@@ -208,7 +238,7 @@ TEST_F(ViewPresenter, AtEightyColumnsTheTitleSaysWhereTheViewIs) {
       EXPECT_NE(bytes.find("\x1b[23;0t"), std::string::npos) << s.columns << " x " << s.rows;
       EXPECT_EQ(bytes.find("\x1b]2;"), std::string::npos) << s.columns << " x " << s.rows;
     } else {
-      EXPECT_NE(bytes.find("\x1b[22;0t\x1b]2;" + std::string(s.title) + "\x1b\\"), std::string::npos)
+      EXPECT_NE(bytes.find("\x1b[22;0t\x1b]2;" + std::string(s.title) + kScrollHint + "\x1b\\"), std::string::npos)
           << s.columns << " x " << s.rows;
     }
   }

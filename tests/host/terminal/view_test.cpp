@@ -18,6 +18,7 @@ struct Picture {
   std::vector<uint8_t> cells = std::vector<uint8_t>(size_t(kRows) * 160, 0);
   int cursor_row = -1;
   bool at_top = true;
+  uint64_t frame = 0;  // the PC's time
   Picture() {
     for (size_t i = 0; i < cells.size(); i += 2) {
       cells[i] = ' ';
@@ -32,7 +33,7 @@ struct Picture {
         cells[size_t(row) * 160 + size_t(column) * 2 + 1] = attribute;
       }
   }
-  FocusPicture focus() const { return {cells.data(), kRows, cursor_row, at_top}; }
+  FocusPicture focus() const { return {cells.data(), kRows, cursor_row, at_top, frame}; }
 };
 
 TEST(ViewFocus, TheCursorThenTheMarkedCellsThenNothing) {
@@ -128,7 +129,6 @@ TEST(ViewFollows, WhatAFieldAnswersBelowIt) {
       {41, -1, -1, true, 20, "nothing answered yet: the field's row"},
       {41, 31, 48, false, 1, "the dialogue put back, the field's row with it: the selection"},
       {27, 1, 22, false, 1, "the side panel put back above the field: the selection and what changed with it"},
-      {-1, 30, 40, false, 0, "a key in the chart: a change elsewhere (the panel's animation) is not followed"},
   };
   for (const Case& c : kCases) {
     View view;
@@ -147,6 +147,119 @@ TEST(ViewFollows, WhatAFieldAnswersBelowIt) {
     view.show(p.focus());
     EXPECT_EQ(view.top(), c.expected_top) << c.what;
   }
+}
+
+// A key in the chart (no field): what it changed, unless the selection
+// moved; never rows that change by themselves (the side panel's animation).
+TEST(ViewFollows, WhatAKeyInTheChartChanged) {
+  constexpr uint64_t kHalf = View::kQuietFrames;
+  struct Case {
+    int changed_first, changed_last;  // rows the key changed (0-based); -1: none
+    bool mark_moves;                  // the key moved the selection too
+    int expected_top;
+    const char* what;
+  } const kCases[] = {
+      {25, 25, false, 5, "a border step: the status line's value, with two rows below it"},
+      {27, 27, false, 7, "a palette step: the table's value"},
+      {25, 28, false, 8, "a reset: the border and the palette table"},
+      {25, 25, true, 0, "the selection moved (its names changed below it): the selection"},
+      {-1, -1, false, 0, "nothing changed (blink): the selection"},
+      {40, 40, false, 0, "only the animated rows changed: the selection"},
+  };
+  for (const Case& c : kCases) {
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);  // the selected cell
+    view.show(p.focus());
+    // Row 40 (and the side panel's rows) change by themselves: twice, half
+    // a second apart, with no key before.
+    for (int step = 1; step <= 2; ++step) {
+      p.frame += kHalf;
+      p.draw(0, 22, uint8_t('0' + step), 0x1E, 66);
+      p.draw(40, 40, uint8_t('0' + step), 0x1E, 66);
+      view.show(p.focus());
+    }
+    ASSERT_EQ(view.top(), 0);
+    view.input_given(p.frame);
+    p.frame += 1;
+    if (c.mark_moves) {
+      p.draw(3, 5, 0xC4, 0x1F);
+      p.draw(6, 8, 0xC4, 0x9F);
+    }
+    if (c.changed_first >= 0) p.draw(c.changed_first, c.changed_last, 'v', 0x1E, 20);
+    p.draw(0, 22, 'a', 0x1E, 66);  // the animation goes on
+    p.draw(40, 40, 'a', 0x1E, 66);
+    view.show(p.focus());
+    EXPECT_EQ(view.top(), c.expected_top) << c.what;
+  }
+}
+
+TEST(ViewFollows, ARowThatChangesWhileTheUserDoesNothingIsNotAnAnswer) {
+  // The same row drawn again half a second after the first time, with no
+  // key: it changes by itself, and a key that changes it later is not
+  // followed there; drawn twice in a short while (the screen built at the
+  // start), it still answers keys.
+  for (const uint64_t apart : {View::kQuietFrames, uint64_t(5)}) {
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);
+    view.show(p.focus());
+    for (int step = 1; step <= 2; ++step) {
+      p.frame += apart;
+      p.draw(30, 30, uint8_t('0' + step));
+      view.show(p.focus());
+    }
+    view.input_given(p.frame + 100);
+    p.frame += 101;
+    p.draw(30, 30, 'k');
+    view.show(p.focus());
+    EXPECT_EQ(view.terminal_row(30) >= 0, apart != View::kQuietFrames) << apart << " frames apart";
+  }
+}
+
+TEST(ViewFollows, AnAnimationNotYetKnownDropsOutAtItsSecondChange) {
+  // Right after the chart appears no row is known to change by itself: a
+  // border step's picture holds the side panel's change too, and the next
+  // picture, where the panel changes again, leaves the step's row alone.
+  View view;
+  view.resize(80, 23, kRows, 0, kRows);
+  Picture p;
+  p.draw(3, 5, 0xC4, 0x9F);
+  view.show(p.focus());
+  view.input_given(p.frame);
+  p.frame += 1;
+  p.draw(0, 22, 'a', 0x1E, 66);
+  p.draw(25, 25, 'v', 0x1E, 20);
+  view.show(p.focus());
+  p.frame += 2;
+  p.draw(0, 22, 'b', 0x1E, 66);
+  view.show(p.focus());
+  EXPECT_GE(view.terminal_row(25), 0) << "the border's row in view";
+  // A slow animation (the clock) changing later for the first time is not
+  // the key's change either: the view stays.
+  const int top = view.top();
+  p.frame += 30;
+  p.draw(44, 44, 'c', 0x1E, 66);
+  view.show(p.focus());
+  EXPECT_EQ(view.top(), top);
+}
+
+TEST(ViewScroll, WhereTheUserPutsItTheViewStaysUntilTheNextKey) {
+  View view;
+  view.resize(80, 23, kRows, 0, kRows);
+  Picture p;
+  p.cursor_row = 27;  // a field
+  view.show(p.focus());
+  ASSERT_GE(view.terminal_row(27), 0);
+  EXPECT_TRUE(view.scroll(ViewScroll::kTop));
+  p.cursor_row = 40;  // the cursor moves with no key: the view stays
+  view.show(p.focus());
+  EXPECT_EQ(view.top(), 0);
+  view.input_given();
+  view.show(p.focus());
+  EXPECT_GE(view.terminal_row(40), 0) << "a key brings the field back";
 }
 
 TEST(ViewWheel, ScrollsUntilTheNextKeyBringsTheFocusBack) {
@@ -210,7 +323,9 @@ TEST(ViewSignPlace, TheMarginWhereThereIsOneElseTheTitle) {
     const ViewLayout l = view.layout();
     EXPECT_EQ(l.sign, c.sign) << c.columns << "x" << c.rows;
     EXPECT_EQ(l.thumb, c.thumb) << c.columns << "x" << c.rows;
-    EXPECT_EQ(l.title, c.title) << c.columns << "x" << c.rows;
+    // The title names the keys that scroll.
+    EXPECT_EQ(l.title, *c.title == '\0' ? std::string() : c.title + std::string(kScrollHint))
+        << c.columns << "x" << c.rows;
   }
 }
 
@@ -265,6 +380,31 @@ TEST(ViewCut, AtEightyColumnsEveryCellIsTheScreens) {
   for (int row = 0; row < 24; ++row)
     for (int column = 0; column < 80; ++column)
       ASSERT_EQ(out.at(row, column), picture.at(row + 3, column)) << "row " << row << ", column " << column;
+}
+
+TEST(ViewTooSmall, SaysTheSizeItNeedsAndInTmuxWhatTakesTheRow) {
+  struct Case {
+    int columns, rows;
+    bool in_tmux;
+    const char* says;  // nullptr: no word of tmux
+  } const kCases[] = {
+      {80, 22, true, "tmux set -g status off"},
+      {80, 22, false, nullptr},
+      {60, 30, true, nullptr},  // tmux's status line takes no column
+  };
+  for (const Case& c : kCases) {
+    EXPECT_FALSE(view_fits(c.columns, c.rows));
+    const std::string text = too_small_text(c.columns, c.rows, c.in_tmux, "pigmento: ");
+    EXPECT_NE(text.find("at least 80 x 23; this one is " + std::to_string(c.columns) + " x " +
+                        std::to_string(c.rows)),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("tmux") != std::string::npos, c.says != nullptr) << text;
+    if (c.says != nullptr) {
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+  }
+  EXPECT_TRUE(view_fits(80, 23)) << "tmux's pane in an 80 x 24 window";
 }
 
 }  // namespace

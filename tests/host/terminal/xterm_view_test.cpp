@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/view.h"
 #include "tmux_session.h"
 #include "xterm_session.h"
 #include "test_files.h"
+#include "support/unwrapped.h"
 
 namespace pigmento::terminal {
 namespace {
@@ -37,7 +39,7 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
     };
     ASSERT_TRUE(TmuxSession::wait_for(chart_at_top, 60)) << x.screen();
     EXPECT_FALSE(shows("COMMAND-LINE HELP")) << "24 rows of 50: the help panel is below the view";
-    EXPECT_EQ(x.title(), "pigmento: rows 1-24 of 50") << "no margin: the title says where the view is";
+    EXPECT_EQ(x.title(), "pigmento: rows 1-24 of 50" + std::string(kScrollHint)) << "no margin: the title says where the view is";
 
     x.keys("alt+r");
     EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("order>=[00]"); }, 20)) << "the border field: " << x.screen();
@@ -47,7 +49,7 @@ TEST(ViewInXterm, WheelClicksAndTheFieldInEightyByTwentyFour) {
     for (int i = 0; i < 9; ++i) x.click(5, 40, 12, 80, 24);
     EXPECT_TRUE(TmuxSession::wait_for([&] { return shows("COMMAND-LINE HELP") && !shows("AA"); }, 20))
         << "the wheel scrolls to the end: " << x.screen();
-    EXPECT_EQ(x.title(), "pigmento: rows 27-50 of 50");
+    EXPECT_EQ(x.title(), "pigmento: rows 27-50 of 50" + std::string(kScrollHint));
     // The help panel's Alt-R (screen row 34, columns 24-28), where the
     // wheel took the view: the border field opens, and the view goes to it.
     x.click(1, 24, 34 - 27, 80, 24);
@@ -123,7 +125,7 @@ TEST(ViewInXterm, GrowOnlyWhenAskedAndAllowed) {
       EXPECT_TRUE(TmuxSession::wait_for([&] { return read_file(dir + "/size") == c.size_after; }, 20))
           << "the size " << c.size_after << ", not " << read_file(dir + "/size");
       const std::string err = read_file(dir + "/err");
-      const bool said = err.find(ignored) != std::string::npos;
+      const bool said = pigmento::test::says(err, ignored);
       EXPECT_EQ(said, std::string(c.option) == "--grow" && !c.allowed) << err;
     }
     fs::remove_all(dir);
