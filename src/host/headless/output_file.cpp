@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/link_target.h"
+#include "front/services/link_target.h"
 #include "pc/emu/write_all.h"
 
 namespace pigmento::headless {
 
-using host::link_target;
+using front::link_target;
 using emu::write_all;
 
 namespace {

@@ -15,16 +15,16 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
-#include "host/folder_of.h"
-#include "host/link_target.h"
+#include "front/services/folder_of.h"
+#include "front/services/link_target.h"
 #include "front/services/machine_merge.h"
 #include "host/terminal/state_file.h"
 #include "pc/emu/machine_file.h"
 
 namespace pigmento::terminal {
 
-using host::folder_of;
-using host::link_target;
+using front::folder_of;
+using front::link_target;
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/folder_of.h"
-#include "host/link_target.h"
+#include "front/services/folder_of.h"
+#include "front/services/link_target.h"
 #include "pc/emu/write_all.h"
 
 namespace pigmento::terminal {
 
-using host::folder_of;
+using front::folder_of;
 
 namespace {
 
@@ -52,7 +52,7 @@ bool writer_gone(const std::string& temporary, pid_t pid) {
 }  // namespace
 
 std::string real_name(const std::string& path) {
-  const std::string target = host::link_target(path);
+  const std::string target = front::link_target(path);
   char* folder = realpath(folder_of(target).c_str(), nullptr);
   if (folder == nullptr) return {};
   std::string name = folder;

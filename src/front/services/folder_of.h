@@ -1,9 +1,10 @@
-// The folder part of a path, for the hosts' own files.
+// The folder part of a path, for the hosts' own files (the kept machine, a
+// screenshot, a report).
 #pragma once
 
 #include <string>
 
-namespace pigmento::host {
+namespace pigmento::front {
 
 // "a/b/c" -> "a/b"; "/c" -> "/"; "c" -> ".".
 inline std::string folder_of(const std::string& path) {
@@ -12,4 +13,4 @@ inline std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace pigmento::host
+}  // namespace pigmento::front

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/folder_of.h"
+#include "front/services/folder_of.h"
 
-namespace pigmento::host {
+namespace pigmento::front {
 
 inline constexpr int kMaxLinks = 40;  // the kernel's own bound on a path's links
 
@@ -31,4 +31,4 @@ inline std::string link_target(std::string path) {
   return path;
 }
 
-}  // namespace pigmento::host
+}  // namespace pigmento::front
