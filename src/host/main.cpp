@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/say.h"
+#include "front/services/say.h"
 
 #if PIGMENTO_WITH_HEADLESS
 #include "host/headless/headless.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr int kStatusHostLeftOut = 2;
 
 [[maybe_unused]] int host_left_out(const char* what) {
-  pigmento::host::say(STDERR_FILENO, std::string("pigmento: this pigmento was built without ") + what);
+  pigmento::front::say(STDERR_FILENO, std::string("pigmento: this pigmento was built without ") + what);
   return kStatusHostLeftOut;
 }
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   try {
     return pigmento::terminal::run_terminal(argc, argv);
   } catch (const pigmento::libraries::LibraryMissing& e) {  // the terminal is given back by now
-    pigmento::host::say(STDERR_FILENO, std::string("pigmento: ") + e.what());
+    pigmento::front::say(STDERR_FILENO, std::string("pigmento: ") + e.what());
     return 1;
   }
 #else

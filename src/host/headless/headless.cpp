@@ -10,7 +10,7 @@
 #include "front/pc/monitor.h"
 #include "front/pc/run.h"
 #include "front/pc/run_end.h"
-#include "host/say.h"
+#include "front/services/say.h"
 #include "pc/emu/cp437.h"
 #include "host/headless/feeder.h"
 #include "host/headless/output_file.h"
@@ -119,7 +119,7 @@ namespace {
 void say(std::FILE* stream, const std::string& message) {
   std::fflush(stream);
   const int fd = fileno(stream);
-  std::fputs(host::message_for(fd, message).c_str(), stream);  // fd -1: no terminal, 80 columns
+  std::fputs(front::message_for(fd, message).c_str(), stream);  // fd -1: no terminal, 80 columns
 }
 
 }  // namespace

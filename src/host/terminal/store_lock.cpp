@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "pc/emu/write_all.h"
-#include "host/say.h"
+#include "front/services/say.h"
 
 namespace pigmento::terminal {
 
@@ -20,7 +20,7 @@ namespace {
 constexpr std::chrono::milliseconds kPoll{10};
 
 // A notice on the wait; one that cannot be written is dropped.
-void write_line(int fd, const std::string& line) { host::say(fd, line); }
+void write_line(int fd, const std::string& line) { front::say(fd, line); }
 
 // No lock file can be made there (ENOENT: a folder that takes no new
 // names, as /proc's).

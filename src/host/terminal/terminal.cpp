@@ -22,7 +22,7 @@
 #include "front/pc/run_world.h"
 #include "pc/emu/write_all.h"
 #include "front/services/message_lines.h"
-#include "host/say.h"
+#include "front/services/say.h"
 #include "host/terminal/colour_handoff.h"
 #include "host/terminal/grow.h"
 #include "host/terminal/handoff.h"
@@ -48,7 +48,7 @@ constexpr int kStatusBadOption = 2;
 constexpr int kStatusNoMachine = 2;  // the machine file cannot be used: as a bad option, nothing done
 
 // Every message of this host goes out here: escaped, and wrapped to fit.
-void say(const std::string& message) { host::say(STDERR_FILENO, message); }
+void say(const std::string& message) { front::say(STDERR_FILENO, message); }
 
 const std::string kRecordNotKept = "pigmento: this terminal's own colours were not kept: ";
 
