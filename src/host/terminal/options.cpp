@@ -85,8 +85,8 @@ Options parse_options(int argc, char** argv) {
 
 std::string version_text() { return "pigmento " PIGMENTO_VERSION "\n"; }
 
-std::string help_text() {
-  return R"(Usage: pigmento [--machine FILE] [--vga-colours] [--grow] [--] [PARAMETER...]
+// The --help text: data, kept out of any function.
+constexpr char kHelpText[] = R"(Usage: pigmento [--machine FILE] [--vga-colours] [--grow] [--] [PARAMETER...]
        pigmento [--machine FILE] [--vga-colours] --reapply
        pigmento [--machine FILE] [--vga-colours] --export FORMAT
        pigmento -h | --help | --version
@@ -174,6 +174,7 @@ own messages come without colours.
 Guides: terminal.md (this terminal host), headless.md and dos.md, in
 /usr/share/doc/pigmento when installed (docs/ in the source tree).
 )";
-}
+
+std::string help_text() { return kHelpText; }
 
 }  // namespace pigmento::terminal
