@@ -125,7 +125,13 @@ const kExplainedCases = [
 for (const c of kExplainedCases) {
   test(`the page gives the Linux command's words: ${c.name}`, async () => {
     const linux = runCommandLine(c.parameters.split(' '));
-    const said = linux.stderr.split('\n').filter((l) => l.startsWith('pigmento: ')).map((l) => l.slice('pigmento: '.length));
+    // The command wraps its messages at blanks to 80 columns; the page
+    // shows each whole.
+    const said = [];
+    for (const l of linux.stderr.split('\n')) {
+      if (l.startsWith('pigmento: ')) said.push(l.slice('pigmento: '.length));
+      else if (l !== '' && said.length > 0) said[said.length - 1] += ' ' + l;
+    }
     linux.remove();
     assert.strictEqual(said.length, 1, linux.stderr);
     const page = await openPage(site.browser, site.url);
