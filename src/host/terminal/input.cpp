@@ -194,16 +194,20 @@ std::string_view csi_number(std::string_view params, size_t index) {
 // Whether a CSI that names a key by its code point lacks the code point:
 // the number is not there, or does not start with a digit (a sub-parameter
 // alone, ":", which libtermkey reads as -1 before a ';').
-// libtermkey reads the number, so leading zeros name the same key: CSI
-// 027 ; ; ~ is CSI 27 ~ too.
+// libtermkey reads a number's leading digits as its value, so leading
+// zeros and a sub-parameter after it name the same key: CSI 027 ; ; ~ and
+// CSI 27 : ; ; ~ are its CSI 27 ~ form too.
 bool lacks_code_point(std::string_view params, char final_byte) {
   const auto missing = [](std::string_view number) { return number.empty() || number[0] < '0' || number[0] > '9'; };
-  const auto without_zeros = [](std::string_view number) {
+  const auto value = [](std::string_view number) {
+    size_t digits = 0;
+    while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9') ++digits;
+    number = number.substr(0, digits);
     while (number.size() > 1 && number[0] == '0') number.remove_prefix(1);
     return number;
   };
   if (final_byte == 'u') return missing(csi_number(params, 0));
-  if (final_byte == '~' && without_zeros(csi_number(params, 0)) == "27") return missing(csi_number(params, 2));
+  if (final_byte == '~' && value(csi_number(params, 0)) == "27") return missing(csi_number(params, 2));
   return false;
 }
 

@@ -273,8 +273,10 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   std::string("\x1b[;5u"),
                                   // A sub-parameter alone for the code point, read as -1.
                                   std::string("\x1b[:;u"), std::string("\x1b[:;5u"), std::string("\x1b[27;5;:;~"),
-                                  // CSI 27 ~ with leading zeros, which libtermkey reads as 27.
-                                  std::string("\x1b[027;;;~"), std::string("\x1b[0027;5~"),
+                                  // CSI 27 ~ with leading zeros or a sub-parameter, which libtermkey
+                                  // reads as 27.
+                                  std::string("\x1b[027;;;~"), std::string("\x1b[0027;5~"), std::string("\x1b[27:;;;~"),
+                                  std::string("\x1b[27:1;5~"),
                                   // Private markers libtermkey has no table for (it reads past them).
                                   std::string("\x1b[?<22222;2222222P"), std::string("\x1b[>1D"), std::string("\x1b[1?2D"),
                                   std::string("\xe0\x9b\x80,D"), std::string("\xed\xa0\x80,D")}) {
