@@ -128,8 +128,6 @@ Handoff linux_handoff(const HandoffRequest& request, const TerminalRecord& befor
 
 }  // namespace
 
-int ansi_index(int c) { return (c & 8) | emu::SgrColourOrder[c & 7]; }
-
 PaletteProtocol palette_protocol_for(const char* term) {
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return PaletteProtocol::kNone;
   if (std::strcmp(term, "linux") == 0) return PaletteProtocol::kLinux;
@@ -156,7 +154,7 @@ AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
   AdapterColours colours;
   for (int c = 0; c < 16; ++c) {
     const uint8_t* e = dac + 3 * (palette[c] & 0x3F);
-    const int i = ansi_index(c);
+    const int i = ansi_of_vga(c);
     colours.vga[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
     if (palette[c] != emu::DefaultColourPalette[c]) colours.colour[i] = colours.vga[i];
   }
@@ -164,9 +162,8 @@ AdapterColours adapter_colours(const uint8_t palette[16], const uint8_t* dac) {
 }
 
 ConsolePair console_colours(uint8_t attribute, bool blink) {
-  const int foreground = attribute & 15;
-  const int background = ((attribute >> 4) & 7) | (!blink && (attribute & 0x80) ? 8 : 0);
-  return ConsolePair{attribute, ansi_index(foreground), ansi_index(background)};
+  const front::VgaPair pair = front::attribute_pair(attribute, blink);
+  return ConsolePair{attribute, ansi_of_vga(pair.foreground), ansi_of_vga(pair.background)};
 }
 
 std::optional<ConsolePair> console_pair(uint8_t attribute, bool blink) {

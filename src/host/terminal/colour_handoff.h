@@ -13,14 +13,15 @@
 #include <optional>
 #include <string>
 
+#include "front/pc/theme.h"
 #include "host/terminal/colour_query.h"
 #include "host/terminal/escapes.h"
 
 namespace pigmento::terminal {
 
-// The adapter numbers colours with bit 0 blue and bit 2 red, the terminal's
-// ANSI colours the other way round; bit 3 (intensity) is kept.
-int ansi_index(int attribute_colour);
+// The adapter's colour numbers as the terminal's ANSI indices: one rule,
+// the theme writers' (front/pc/theme.h).
+using front::ansi_of_vga;
 
 // How the terminal's colours are set.
 enum class PaletteProtocol {

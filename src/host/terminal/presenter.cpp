@@ -79,7 +79,7 @@ void Presenter::set_palette(const front::MonitorSource& source) {
   const ScreenColours colours(source, look_);
   std::string bytes;
   for (int c = 0; c < 16; ++c) {
-    const int i = ansi_index(c);
+    const int i = ansi_of_vga(c);
     if (palette_set_ && palette_[i] == colours.attribute.c[c]) continue;
     palette_[i] = colours.attribute.c[c];
     bytes += look_.palette == PaletteProtocol::kLinux ? linux_set_colour(i, palette_[i]) : osc_set_colour(i, palette_[i]);

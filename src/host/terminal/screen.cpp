@@ -24,8 +24,8 @@ namespace {
 Cell screen_cell(const MonitorSource& source, const front::AttributeColours& colours, int shift, int row,
                  int column, bool blink_visible) {
   const front::MonitorCell m = front::monitor_cell(source, colours, row + shift, column, blink_visible);
-  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg, int8_t(ansi_index(m.fg_colour)),
-          int8_t(ansi_index(m.bg_colour))};
+  return {m.hidden ? U' ' : emu::cp437_glyph(m.character), m.fg, m.bg, int8_t(ansi_of_vga(m.fg_colour)),
+          int8_t(ansi_of_vga(m.bg_colour))};
 }
 
 void place_cursor(const MonitorSource& source, const Placement& at, Frame& frame) {
