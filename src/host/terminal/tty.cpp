@@ -82,13 +82,22 @@ void on_suspend(int) { g_suspend = 1; }
 void on_continue(int) { g_continued = 1; }
 void on_resize(int) { g_resized = 1; }
 
-// Only async-signal-safe calls: write and tcsetattr.
+// Only async-signal-safe calls: write, tcflush and tcsetattr. Where the
+// terminal does not take the give-back whole (it has stopped reading, and
+// the chart's output fills its queue), what it has not read yet makes way
+// for it: CAN first, which ends an escape sequence it got only part of.
 void give_back_at_death() {
-  if (g_crash_fd >= 0) {
-    ssize_t ignored = write(g_crash_fd, g_crash_bytes, size_t(g_crash_length));
-    (void)ignored;
-    tcsetattr(g_crash_in_fd, TCSAFLUSH, &g_crash_termios);
+  if (g_crash_fd < 0) return;
+  const size_t length = size_t(g_crash_length);
+  if (write(g_crash_fd, g_crash_bytes, length) != ssize_t(length)) {
+    tcflush(g_crash_fd, TCOFLUSH);
+    static const char kCancel = '\x18';
+    if (write(g_crash_fd, &kCancel, 1) == 1) {
+      ssize_t ignored = write(g_crash_fd, g_crash_bytes, length);
+      (void)ignored;
+    }
   }
+  tcsetattr(g_crash_in_fd, TCSAFLUSH, &g_crash_termios);
 }
 
 void on_crash(int sig) {

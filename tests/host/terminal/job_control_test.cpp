@@ -224,7 +224,8 @@ TEST_F(JobControl, AStoppedRunHoldsNoLockAndBothChangesAreKept) {
 // ends it all the same, by that signal and with the terminal's modes back:
 // in the chart, with a frame to draw and the give-back to write; and in a
 // command-line run's colour questions, which hold such signals off until
-// the modes are back.
+// the modes are back. A crash (SIGSEGV, SIGABRT) there gives the screen
+// back too: what the terminal had not read yet makes way for it.
 struct StalledCase {
   int signal;
   bool chart;  // the chart; otherwise a command-line run of the palette alone
@@ -272,11 +273,16 @@ TEST_P(TerminalThatStopsReading, StillEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalThatStopsReading,
                          ::testing::Values(StalledCase{SIGTERM, true}, StalledCase{SIGINT, true},
-                                           StalledCase{SIGHUP, true}, StalledCase{SIGTERM, false},
+                                           StalledCase{SIGHUP, true}, StalledCase{SIGSEGV, true},
+                                           StalledCase{SIGABRT, true}, StalledCase{SIGTERM, false},
                                            StalledCase{SIGHUP, false}),
                          [](const ::testing::TestParamInfo<StalledCase>& info) {
                            const int s = info.param.signal;
-                           return std::string(s == SIGTERM ? "Term" : s == SIGINT ? "Int" : "Hup") +
+                           return std::string(s == SIGTERM  ? "Term"
+                                              : s == SIGINT  ? "Int"
+                                              : s == SIGHUP  ? "Hup"
+                                              : s == SIGSEGV ? "Segv"
+                                                             : "Abrt") +
                                   (info.param.chart ? "Chart" : "Questions");
                          });
 
