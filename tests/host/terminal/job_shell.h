@@ -150,15 +150,30 @@ class JobShell {
   // write to it waits.
   void reading(bool on) { reading_ = on; }
   // Fills the terminal's output queue until it takes no more, with bytes
-  // terminals ignore (NUL). False where the terminal cannot be opened.
+  // terminals ignore (NUL). A first refusal is not yet the end: the kernel
+  // moves what was written on to the reading side's line buffer later, by
+  // itself, and room comes back. Full for good once that buffer is full
+  // too (its 4096 bytes less one) and a write is still refused. False where
+  // the terminal cannot be opened, or it never fills.
   bool fill_output() const {
     const char* name = ptsname(master_);
     const int fd = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) return false;
+    constexpr int kLineBufferFull = 4095;
     const std::string zeros(4096, '\0');
-    while (write(fd, zeros.data(), zeros.size()) > 0 || errno == EINTR) {
+    bool full = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!full && std::chrono::steady_clock::now() < end) {
+      while (write(fd, zeros.data(), zeros.size()) > 0 || errno == EINTR) {
+      }
+      if (errno != EAGAIN) break;
+      int waiting = 0;
+      full = ioctl(master_, FIONREAD, &waiting) == 0 && waiting >= kLineBufferFull;
+      if (!full) {
+        pollfd room{fd, POLLOUT, 0};
+        poll(&room, 1, 10);
+      }
     }
-    const bool full = errno == EAGAIN;
     close(fd);
     return full;
   }
