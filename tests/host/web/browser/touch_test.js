@@ -22,7 +22,8 @@ async function fitted(page) {
     const r = canvas.getBoundingClientRect();
     return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
             innerWidth, innerHeight, ratio: devicePixelRatio, picture: [canvas.width, canvas.height],
-            rendering: canvas.style.imageRendering, layout: Module.pigmento.layout};
+            rendering: canvas.style.imageRendering, layout: Module.pigmento.layout,
+            pageWidth: document.documentElement.scrollWidth};
   });
 }
 
@@ -48,6 +49,9 @@ test('the whole canvas fits every window at the largest size, crisp', async () =
     const f = await fitted(page);
     const where = `${w.name}: ${JSON.stringify(f)}`;
     assert.ok(f.left >= 0 && f.top >= 0 && f.right <= f.innerWidth && f.bottom <= f.innerHeight, `inside the window, ${where}`);
+    // Nothing on the page is wider than the window: a phone would widen
+    // its layout to the widest box and show the canvas smaller.
+    assert.ok(f.innerWidth === w.viewport.width && f.pageWidth <= w.viewport.width, `no wider than the window, ${where}`);
     const device = f.width * f.ratio / f.picture[0];
     assert.ok(Math.abs(device - f.layout.devicePixels) < 0.01, `the scale the layout chose, ${where}`);
     assert.ok(device >= w.atLeast, `large enough, ${where}`);
