@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,18 @@ pid_t aside_owner(const std::string& name) {
   if (dash == 0 || dash == std::string::npos || middle.find_first_not_of("0123456789-") != std::string::npos)
     return 0;
   return pid_t(std::strtol(middle.substr(0, dash).c_str(), nullptr, 10));
+}
+
+// Whether a live writer holds the aside file `name` (its lock), which its
+// process number alone cannot tell from here: that process may run on
+// another system or in another PID namespace that shares the folder. A
+// file that cannot be opened is left as it is.
+bool held_by_a_writer(int directory_fd, const char* name) {
+  const int fd = ::openat(directory_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
 }
 
 bool copy_file(int from, int to) {
@@ -85,7 +98,12 @@ std::unique_ptr<DriveFile> HostFile::replacing(int directory_fd, const std::stri
     // a plain create would.
     file->aside_ = aside_name();
     file->fd_ = ::openat(directory, file->aside_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (file->fd_ < 0) file->aside_.clear();
+    // Locked while it lives: the sweep cannot see a writer by its number
+    // where it runs on another system or in another PID namespace.
+    if (file->fd_ >= 0)
+      ::flock(file->fd_, LOCK_EX | LOCK_NB);
+    else
+      file->aside_.clear();
   }
   if (file->fd_ < 0) {
     error = store_error(errno);
@@ -190,7 +208,8 @@ void remove_stale_replacements(int directory_fd) {
   }
   while (const dirent* e = ::readdir(d)) {
     const pid_t owner = aside_owner(e->d_name);
-    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(directory_fd, e->d_name, 0);
+    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH && !held_by_a_writer(directory_fd, e->d_name))
+      ::unlinkat(directory_fd, e->d_name, 0);
   }
   ::closedir(d);
 }

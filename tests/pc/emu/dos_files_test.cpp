@@ -1,5 +1,6 @@
 // DOS files on a host directory: names, handles and DOS error numbers.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -365,6 +366,31 @@ TEST_F(DosFiles, FullDiskGivesAShortCountAndKeepsTheOldFile) {
     for (const auto& e : fs::directory_iterator(root_ / "disk"))
       EXPECT_EQ(e.path().filename().string().find(".pigmento-"), std::string::npos) << "left: " << e.path();
   }
+}
+
+// A file written aside by a run that is gone is swept at the next write in
+// its folder; one whose writer holds its lock stays, though its number is
+// no process here (a run on another system, or in another PID namespace,
+// that shares the folder).
+TEST_F(DosFiles, AnAsideFileIsSweptOnlyWhenItsWriterIsGone) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path left = root_ / "disk" / (".pigmento-" + std::to_string(gone) + "-0.tmp");
+  const fs::path held = root_ / "disk" / (".pigmento-" + std::to_string(gone) + "-1.tmp");
+  std::ofstream(left) << "a run that was killed";
+  std::ofstream(held) << "a run elsewhere, writing";
+  const int writer = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  pc::Regs r = named(0x3C00, "NEW.TXT");
+  ASSERT_FALSE(r.carry());
+  write(r.ax, "new");
+  EXPECT_FALSE(dos(0x3E00, r.ax).carry());
+  ::close(writer);
+  EXPECT_FALSE(fs::exists(left)) << "swept";
+  EXPECT_EQ(read_all(held), "a run elsewhere, writing") << "its writer holds it";
+  EXPECT_EQ(read_all(root_ / "disk" / "NEW.TXT"), "new");
 }
 
 TEST_F(DosFiles, StandardOutputHandleGoesThroughTheConsole) {
