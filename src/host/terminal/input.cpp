@@ -307,7 +307,14 @@ std::optional<size_t> InputDecoder::Screener::csi(size_t i) {
     intermediate |= chunk[j++] <= 0x2F;
   }
   if (j >= chunk.size()) return std::nullopt;
-  oversized |= lacks_code_point(std::string_view(chunk).substr(i + 2, j - i - 2), chunk[j]);
+  const std::string_view numbers = std::string_view(chunk).substr(i + 2, j - i - 2);
+  // Sub-parameters (':'), which no key or report comes with unless asked
+  // for (libtermkey runs the digits on both sides together: CSI 2:7 ; ; ; ~
+  // is its CSI 27 ~ without the key), and '[' as the final byte after
+  // numbers, which libtermkey takes for the Linux console's CSI [ form and
+  // reads the next sequence into, go too.
+  oversized |= numbers.find(':') != std::string_view::npos || (chunk[j] == '[' && j != i + 2);
+  oversized |= lacks_code_point(numbers, chunk[j]);
   // A sequence broken off by a byte that cannot end it is dropped too:
   // libtermkey would keep it open and read the next bytes into it.
   const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;

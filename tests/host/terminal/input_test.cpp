@@ -276,7 +276,9 @@ TEST(KeyDecoder, SequencesCutAcrossReadsAndStrayBytes) {
                                   // CSI 27 ~ with leading zeros or a sub-parameter, which libtermkey
                                   // reads as 27.
                                   std::string("\x1b[027;;;~"), std::string("\x1b[0027;5~"), std::string("\x1b[27:;;;~"),
-                                  std::string("\x1b[27:1;5~"),
+                                  std::string("\x1b[27:1;5~"), std::string(",\x1b[2:7;;;~"),
+                                  // A '[' after numbers, which libtermkey reads the next sequence into.
+                                  std::string("_\x1b[27;;;[\x1b[~"),
                                   // Private markers libtermkey has no table for (it reads past them).
                                   std::string("\x1b[?<22222;2222222P"), std::string("\x1b[>1D"), std::string("\x1b[1?2D"),
                                   std::string("\xe0\x9b\x80,D"), std::string("\xed\xa0\x80,D")}) {
