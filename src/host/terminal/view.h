@@ -22,11 +22,10 @@
 //      that changed one, leaving out the rows that change by themselves (an
 //      animation: rows that changed twice, half a second apart, with no key
 //      or click for half a second before each; or twice since the key);
-//      where those are more than the view shows, only the ones among them
-//      that were in the picture for half a second before the key and did
-//      not change by themselves (with no key or click for half a second
-//      before) in that time or since.
-//      A border or palette step shows its value so;
+//      where those are more rows than the view shows, only the ones among
+//      them that were in the picture for half a second before the key and
+//      never changed with no key or click for half a second before. A
+//      border or palette step shows its value so;
 //   4. else the cells whose attribute has bit 7 set, blinking (or on a
 //      bright background): the way a text screen marks its selection;
 //   5. else nothing new: the view stays where it is.
