@@ -54,6 +54,12 @@ def dac_colour_6bit(value):
     return tuple(((value >> hi) & 1) * 42 + ((value >> lo) & 1) * 21 for hi, lo in ((2, 5), (1, 4), (0, 3)))
 
 
+def palette_value_row(value):
+    """The start of the palette table's row of values, register 0 showing
+    `value` (0-255, as the register keeps it), in code page 437."""
+    return f"Palette val: \xb3{value % 256:03d}\xb3".encode("latin-1")
+
+
 def swatch_lines():
     """Shell lines that write a full block in each of the 16 attribute
     colours on row 1, two columns apart: the console's palette shown."""
@@ -125,8 +131,12 @@ STEPS = [
             "before": ["pigmento " + palette],
             "chart": [([], [b"\xb3AA\xb3", b"\xb3HA\xb3"], [])],
             # Typed in the open chart (q: register 0 one value down) and
-            # given to the headless host as well.
+            # given to the headless host as well. The view follows the
+            # step: the palette table's row, with the new value, comes into
+            # the console's 25 rows (the key may come while the intro still
+            # slides in, which it ends).
             "keys": ["q"] if step else [],
+            "shown": [palette_value_row(registers(palette)[0] - 1)] if step else [],
             "compare": registers(palette),
             "leave": leave,
             "run": swatch_lines(),
@@ -613,8 +623,8 @@ def main():
                 guest.wait_for(f"VT-STEP-{index}-STARTED".encode(), STEP_GUARD_S)
                 faults += [f"step {step['name']!r}: {f}" for f in run_chart(guest, step["chart"])]
                 if "compare" in step:
-                    for key in step["keys"]:
-                        guest.sendkey(key)
+                    faults += [f"step {step['name']!r}: {f}"
+                               for f in run_chart(guest, [(step["keys"], step["shown"], [])])]
                     headless = headless_chart(work, tools["binary"], step["compare"], step["keys"], f"headless-{index}")
                     faults += [f"step {step['name']!r}: {f}"
                                for f in compare_chart(guest, work, headless, f"chart-{index}")]

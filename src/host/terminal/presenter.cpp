@@ -45,22 +45,18 @@ bool Presenter::on_scroll_bar(int column) const {
          column == view_shown_.left + view_shown_.width - 1;
 }
 
-namespace {
-
-// What the monitor shows that tells the view where the user works: the
-// screen's cells, and the cursor where the CRT controller draws it.
 FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs, uint64_t frame) {
   FocusPicture p;
   p.frame = frame;
   p.cells = inputs.cells.data();
   p.rows = int(inputs.cells.size() / (kScreenColumns * 2));
-  p.display_at_top = source.start_address == 0 && front::whole_row_shift(source) == 0;
+  const int shift = front::whole_row_shift(source);
+  p.display_at_top = source.start_address == 0 && shift == 0;
+  p.first_cell = uint32_t(source.start_address) + uint32_t(shift * kScreenColumns);
   const front::MonitorCursor cursor = front::monitor_cursor(source);
   if (!front::blanked(source) && cursor.shown) p.cursor_row = cursor.row;
   return p;
 }
-
-}  // namespace
 
 void Presenter::show_size_notice() {
   show_title("");

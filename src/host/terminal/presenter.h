@@ -20,6 +20,11 @@
 
 namespace pigmento::terminal {
 
+// What the monitor shows that tells the view where the user works: the
+// screen's cells (`inputs`, which must outlive it, taken from `source`),
+// the cursor where the CRT controller draws it, at the PC's `frame`.
+FocusPicture focus_picture(const front::MonitorSource& source, const ScreenInputs& inputs, uint64_t frame);
+
 class Presenter {
  public:
   // Draws on `session` (which must outlive it) at its size now.

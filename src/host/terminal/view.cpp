@@ -46,16 +46,16 @@ int View::max_top() const { return picture_rows_ - std::min(rows_, picture_rows_
 
 void View::input_given(uint64_t frame) {
   follow_again_ = true;
-  std::fill(changed_since_input_.begin(), changed_since_input_.end(), false);
+  for (RowState& row : row_states_) row.changed = false, row.changes = 0;
   field_row_ = cursor_row_;
   input_frame_ = frame;
   mark_at_input_ = mark_;
-  std::fill(changes_since_input_.begin(), changes_since_input_.end(), uint8_t(0));
+  shown_at_input_ = shown_;
   scrolled_ = false;
 }
 
 bool View::changed(int row) const {
-  return row >= 0 && row < int(changed_since_input_.size()) && changed_since_input_[size_t(row)];
+  return row >= 0 && row < int(row_states_.size()) && row_states_[size_t(row)].changed;
 }
 
 RowSpan View::field_answer() const {
@@ -63,8 +63,9 @@ RowSpan View::field_answer() const {
   for (int row = 0; row <= field_row_; ++row)
     if (changed(row)) return {};
   int latest = -1;
-  for (int row = 0; row < int(changed_since_input_.size()); ++row)
-    if (changed(row) && (latest < 0 || changed_in_[size_t(row)] >= changed_in_[size_t(latest)])) latest = row;
+  for (int row = 0; row < int(row_states_.size()); ++row)
+    if (changed(row) && (latest < 0 || row_states_[size_t(row)].picture >= row_states_[size_t(latest)].picture))
+      latest = row;
   if (latest < 0) return {field_row_, field_row_};
   RowSpan run{latest, latest};
   while (changed(run.first - 1)) --run.first;
@@ -72,71 +73,108 @@ RowSpan View::field_answer() const {
   return run;
 }
 
-RowSpan View::step_answer() const {
-  if (field_row_ >= 0 || mark_ != mark_at_input_) return {};
+bool View::mark_stayed() const {
+  const uint64_t from = std::max(shown_.from, shown_at_input_.from), to = std::min(shown_.to, shown_at_input_.to);
+  const auto in_both = [from, to](uint64_t cell) { return cell >= from && cell < to; };
+  auto now = mark_.begin(), then = mark_at_input_.begin();
+  for (;;) {
+    now = std::find_if(now, mark_.end(), in_both);
+    then = std::find_if(then, mark_at_input_.end(), in_both);
+    if (now == mark_.end() || then == mark_at_input_.end()) return now == mark_.end() && then == mark_at_input_.end();
+    if (*now++ != *then++) return false;
+  }
+}
+
+RowSpan View::first_change(bool still) const {
   // The key's own change comes at once; what changes again is an
   // animation the rows-that-change-by-themselves rule has not caught yet.
   RowSpan span;
   uint64_t first = 0;
-  for (int row = 0; row < int(changes_since_input_.size()); ++row) {
-    if (changes_since_input_[size_t(row)] != 1 || lively_[size_t(row)]) continue;
-    const uint64_t in = changed_in_[size_t(row)];
-    if (span.empty() || in < first) span = {row, row}, first = in;
-    else if (in == first) span.last = row;
+  for (int row = 0; row < int(row_states_.size()); ++row) {
+    const RowState& state = row_states_[size_t(row)];
+    if (state.changes != 1 || state.lively) continue;
+    if (still && (state.quiet_change_at != kNever || state.shown_since + kQuietFrames > input_frame_)) continue;
+    if (span.empty() || state.picture < first) span = {row, row}, first = state.picture;
+    else if (state.picture == first) span.last = row;
+  }
+  return span;
+}
+
+RowSpan View::step_answer() const {
+  if (field_row_ != kNoField || !mark_stayed()) return {};
+  RowSpan span = first_change(false);
+  // Seen seldom, the key's picture also holds an animation's change not
+  // yet known as one; rows that changed by themselves before are its.
+  if (!span.empty() && span.last - span.first + 1 > rows_) {
+    const RowSpan still = first_change(true);
+    if (!still.empty()) span = still;
   }
   return span;
 }
 
 void View::note_changes(const std::vector<int>& rows, const FocusPicture& picture) {
+  // A change came after the last picture: with no key or click for
+  // kQuietFrames before it only where that picture came that late.
+  const uint64_t since = last_frame_;
   last_frame_ = picture.frame;
   mark_.clear();
   for (int row : rows) {
-    uint8_t& changes = changes_since_input_[size_t(row)];
+    uint8_t& changes = row_states_[size_t(row)].changes;
     if (changes < 2) ++changes;
   }
   if (picture.cells == nullptr) return;
   for (int cell = 0; cell < picture.rows * kColumns; ++cell)
-    if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(cell);
-  // While the picture moves (a smooth scroll), and in the first picture
-  // after it, every row changes: no row's own doing.
-  const bool settled = picture.display_at_top && last_at_top_;
-  last_at_top_ = picture.display_at_top;
-  const bool quiet = input_frame_ == kNever || picture.frame >= input_frame_ + kQuietFrames;
-  if (!quiet || !settled) return;
+    if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(uint64_t(picture.first_cell) + cell);
+  const bool quiet = input_frame_ == kNever || since >= input_frame_ + kQuietFrames;
+  if (!quiet) return;
   for (int row : rows) {
-    uint64_t& first = quiet_change_at_[size_t(row)];
-    if (first == kNever) first = picture.frame;
-    else if (picture.frame >= first + kQuietFrames) lively_[size_t(row)] = true;
+    RowState& state = row_states_[size_t(row)];
+    if (state.quiet_change_at == kNever) state.quiet_change_at = picture.frame;
+    else if (picture.frame >= state.quiet_change_at + kQuietFrames) state.lively = true;
   }
 }
 
-bool View::show(const FocusPicture& picture) {
-  const int before = top_;
-  const size_t size = size_t(picture.rows) * kColumns * 2;
-  ++pictures_;
+void View::follow_memory(int shift, int rows, uint64_t frame) {
+  if (shift == 0) return;
+  std::vector<RowState> before = std::move(row_states_);
+  row_states_.assign(size_t(rows), new_row(frame));
+  for (int row = std::max(0, -shift); row < rows && row + shift < rows; ++row)
+    row_states_[size_t(row)] = before[size_t(row + shift)];
+  if (field_row_ >= 0) field_row_ = field_row_ - shift >= 0 && field_row_ - shift < rows ? field_row_ - shift : kFieldGone;
+}
+
+std::vector<int> View::compare_rows(const FocusPicture& picture) {
   std::vector<int> rows_changed;
-  if (picture.cells == nullptr || last_cells_.size() != size) {
-    const size_t rows = size_t(std::max(0, picture.rows));
-    changed_since_input_.assign(rows, true);
-    changed_in_.assign(rows, pictures_);
-    quiet_change_at_.assign(rows, kNever);
-    lively_.assign(rows, false);
-    changes_since_input_.assign(rows, uint8_t(2));  // a new picture is no key's answer
+  const size_t size = size_t(std::max(0, picture.rows)) * kColumns * 2;
+  const int rows = std::max(0, picture.rows);
+  const int64_t moved = int64_t(picture.first_cell) - int64_t(last_first_cell_);
+  if (picture.cells == nullptr || last_cells_.size() != size || moved % kColumns != 0) {
+    row_states_.assign(size_t(rows), new_row(picture.frame));  // a new picture is no key's answer
   } else {
-    for (int row = 0; row < picture.rows; ++row) {
-      const size_t at = size_t(row) * kColumns * 2;
-      if (std::memcmp(&last_cells_[at], picture.cells + at, kColumns * 2) != 0) {
-        changed_since_input_[size_t(row)] = true;
-        changed_in_[size_t(row)] = pictures_;
+    const int shift = int(moved / kColumns);
+    follow_memory(shift, rows, picture.frame);
+    for (int row = std::max(0, -shift); row < rows && row + shift < rows; ++row) {
+      const size_t now = size_t(row) * kColumns * 2, was = size_t(row + shift) * kColumns * 2;
+      if (std::memcmp(&last_cells_[was], picture.cells + now, kColumns * 2) != 0) {
+        row_states_[size_t(row)].changed = true;
+        row_states_[size_t(row)].picture = pictures_;
         rows_changed.push_back(row);
       }
     }
   }
-  note_changes(rows_changed, picture);
   if (picture.cells != nullptr)
     last_cells_.assign(picture.cells, picture.cells + size);
   else
     last_cells_.clear();
+  last_first_cell_ = picture.first_cell;
+  shown_ = {picture.first_cell, uint64_t(picture.first_cell) + uint64_t(rows) * kColumns};
+  return rows_changed;
+}
+
+bool View::show(const FocusPicture& picture) {
+  const int before = top_;
+  ++pictures_;
+  note_changes(compare_rows(picture), picture);
 
   RowSpan focus = focus_of(picture);
   if (picture.display_at_top && picture.cells != nullptr && picture.cursor_row < 0) {

@@ -21,11 +21,18 @@
 //      changed: of the rows changed once since, those of the first picture
 //      that changed one, leaving out the rows that change by themselves (an
 //      animation: rows that changed twice, half a second apart, with no key
-//      or click for half a second before each; or twice since the key). A
+//      or click for half a second before each; or twice since the key);
+//      where those are more rows than the view shows, only the ones among
+//      them that were in the picture for half a second before the key and
+//      never changed with no key or click for half a second before. A
 //      border or palette step shows its value so;
 //   4. else the cells whose attribute has bit 7 set, blinking (or on a
 //      bright background): the way a text screen marks its selection;
 //   5. else nothing new: the view stays where it is.
+// A row is the text memory it shows: where the display start moves by
+// whole rows (a smooth scroll, or the end of one), what is known of a row
+// moves with it, rows new to the picture are no key's answer, and a row
+// counts as changed only where that memory did.
 // Around that row the view keeps, where it fits, the rows that changed
 // together with it since the user's last key or click (the dialogue or
 // notice the field sits in), and two rows of context on each side. Once
@@ -57,6 +64,9 @@ struct FocusPicture {
   int cursor_row = -1;             // the hardware cursor's screen row where it is shown; -1: none
   bool display_at_top = true;      // the CRTC display start is 0
   uint64_t frame = 0;              // the PC's time: vertical retraces since it started (70 a second)
+  // The text memory cell on the picture's first row: the display start,
+  // moved by the whole rows a smooth scroll has gone by.
+  uint32_t first_cell = 0;
 };
 
 // The rows the user works on by rules 0, 1 and 4 above (rules 2 and 3 need
@@ -138,6 +148,24 @@ class View {
   int top() const { return top_; }
 
  private:
+  static constexpr uint64_t kNever = ~uint64_t(0);
+  // The field's row when no field had the key, and when the field's row
+  // left the picture.
+  static constexpr int kNoField = -1, kFieldGone = -2;
+  // What is known of each screen row, which follows the memory it shows.
+  struct RowState {
+    bool changed = true;                // since the user's last key or click
+    uint8_t changes = 2;                // pictures it changed in since then, up to 2 (new: no key's answer)
+    uint64_t picture = 0;               // the picture it last changed in
+    uint64_t quiet_change_at = kNever;  // rule 3: its first change with no key or click for kQuietFrames before
+    bool lively = false;                // rule 3: it changes by itself
+    uint64_t shown_since = 0;           // the time it came into the picture
+  };
+  // Memory cells from..to (not included) of a picture.
+  struct CellRange {
+    uint64_t from = 0, to = 0;
+  };
+
   void follow(const RowSpan& focus);
   bool move_to(int top);
   int max_top() const;
@@ -146,6 +174,21 @@ class View {
   RowSpan field_answer() const;
   // Rule 3: what a key that went to no field changed, or none.
   RowSpan step_answer() const;
+  // Rule 3's rows of the first picture that changed one; `still`: only
+  // rows in the picture for kQuietFrames before the key with no change of
+  // their own.
+  RowSpan first_change(bool still) const;
+  // What is known of a row new to the picture at `frame`.
+  RowState new_row(uint64_t frame) const { return {true, 2, pictures_, kNever, false, frame}; }
+  // Whether the selection's mark is where it was at the last key or click,
+  // in the memory both pictures show.
+  bool mark_stayed() const;
+  // The rows of a new picture that changed: row states moved with the
+  // memory, the rows compared with what that memory held.
+  std::vector<int> compare_rows(const FocusPicture& picture);
+  // The picture of `frame` moved by `shift` rows of memory (row r shows
+  // what row r + shift showed).
+  void follow_memory(int shift, int rows, uint64_t frame);
   // Notes the rows that changed in a picture of `frame` (rule 3's rows
   // that change by themselves) and where the selection's mark is.
   void note_changes(const std::vector<int>& rows, const FocusPicture& picture);
@@ -155,25 +198,20 @@ class View {
   RowSpan followed_;         // the focus the view last went to (screen rows)
   bool follow_again_ = false;
   std::vector<uint8_t> last_cells_;
-  std::vector<bool> changed_since_input_;  // per screen row
-  std::vector<uint64_t> changed_in_;       // per screen row: the picture it last changed in
+  uint32_t last_first_cell_ = 0;
+  std::vector<RowState> row_states_;
   uint64_t pictures_ = 0;
   // The last picture's cursor row (-1: hidden), and what it was when the
   // user's last key or click came: the field's row.
   int cursor_row_ = -1;
-  int field_row_ = -1;
-  // Rule 3: per screen row, the time of its first change with no key or
-  // click before it for kQuietFrames (kNever: none), and whether it changes
-  // by itself; the time of the last key or click and of the last picture;
-  // the cells of the mark now and at the last key or click.
-  static constexpr uint64_t kNever = ~uint64_t(0);
-  std::vector<uint64_t> quiet_change_at_;
-  std::vector<bool> lively_;
-  std::vector<uint8_t> changes_since_input_;  // per screen row, up to 2
-  bool scrolled_ = false;                     // the user moved the view since the last key or click
+  int field_row_ = kNoField;
+  bool scrolled_ = false;  // the user moved the view since the last key or click
+  // The time of the last key or click and of the last picture (rule 3).
   uint64_t input_frame_ = kNever, last_frame_ = 0;
-  bool last_at_top_ = false;  // the last picture's display started at the top
-  std::vector<int> mark_, mark_at_input_;
+  // The memory cells of the mark now and at the last key or click, and the
+  // cells those pictures showed.
+  std::vector<uint64_t> mark_, mark_at_input_;
+  CellRange shown_, shown_at_input_;
 };
 
 // The least terminal the view works in: the screen's full width, and rows

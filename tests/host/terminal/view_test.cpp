@@ -12,13 +12,15 @@ namespace pigmento::terminal {
 namespace {
 
 constexpr int kRows = 50;
+constexpr int kMemoryRows = 64;  // text memory: the picture's rows from `first_row` on
 
 // An 80 x 50 text picture: blanks in light grey on black.
 struct Picture {
-  std::vector<uint8_t> cells = std::vector<uint8_t>(size_t(kRows) * 160, 0);
+  std::vector<uint8_t> cells = std::vector<uint8_t>(size_t(kMemoryRows) * 160, 0);
   int cursor_row = -1;
   bool at_top = true;
   uint64_t frame = 0;  // the PC's time
+  int first_row = 0;   // the memory row the display starts at (a smooth scroll moves it)
   Picture() {
     for (size_t i = 0; i < cells.size(); i += 2) {
       cells[i] = ' ';
@@ -33,7 +35,10 @@ struct Picture {
         cells[size_t(row) * 160 + size_t(column) * 2 + 1] = attribute;
       }
   }
-  FocusPicture focus() const { return {cells.data(), kRows, cursor_row, at_top, frame}; }
+  FocusPicture focus() const {
+    return {cells.data() + size_t(first_row) * 160, kRows, cursor_row, at_top && first_row == 0, frame,
+            uint32_t(first_row * 80)};
+  }
 };
 
 TEST(ViewFocus, TheCursorThenTheMarkedCellsThenNothing) {
@@ -244,6 +249,88 @@ TEST(ViewFollows, AnAnimationNotYetKnownDropsOutAtItsSecondChange) {
   p.draw(44, 44, 'c', 0x1E, 66);
   view.show(p.focus());
   EXPECT_EQ(view.top(), top);
+}
+
+// A key that ends a smooth scroll (the intro's slide) and steps a value:
+// the rows are the memory they show, so the first picture at the top
+// changed only where the memory did, and the selection, come into view
+// whole, did not move.
+TEST(ViewFollows, AStepTypedAsASmoothScrollEnds) {
+  struct Case {
+    int rows_to_go;    // the memory row the display started at when the key came
+    bool same_picture;  // the step's value in the first picture at the top, else in the next
+    const char* what;
+  } const kCases[] = {
+      {1, true, "the slide's last row: the end and the step in one picture"},
+      {1, false, "the slide's last row: the step in the picture after"},
+      {12, true, "twelve rows to go"},
+      {12, false, "twelve rows to go, the step after"},
+  };
+  for (const Case& c : kCases) {
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(0, 2, 0xC4, 0x9F);  // the selected cell, at the top of the chart
+    p.draw(50, kMemoryRows - 1, 'T');  // the title page below the chart
+    p.first_row = c.rows_to_go;
+    view.show(p.focus());
+    view.input_given(p.frame);
+    p.first_row = 0;
+    p.frame += 1;
+    p.draw(30, 30, 'a', 0x1E, 66);  // the side panel goes on
+    if (c.same_picture) p.draw(27, 27, 'v', 0x1E, 20);
+    view.show(p.focus());
+    if (!c.same_picture) {
+      p.frame += 1;
+      p.draw(27, 27, 'v', 0x1E, 20);
+      view.show(p.focus());
+    }
+    EXPECT_GE(view.terminal_row(27), 0) << c.what << ": the value's row in view (rows from " << view.top() << ")";
+  }
+}
+
+// A loaded host takes pictures seldom: the key's first picture comes late,
+// or holds the side panel's change as well.
+TEST(ViewFollows, AStepSeenInPicturesFarApart) {
+  constexpr uint64_t kLate = View::kQuietFrames + 5;
+  {
+    // Two steps of one value, each first seen long after its key: neither
+    // change came with no key before it.
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);
+    view.show(p.focus());
+    for (const uint8_t value : {'1', '2'}) {
+      view.wheel(-100);  // the user looks at the top meanwhile
+      p.frame += 100;
+      view.show(p.focus());
+      view.input_given(p.frame);
+      p.frame += kLate;
+      p.draw(27, 27, value, 0x1E, 20);
+      view.show(p.focus());
+      EXPECT_GE(view.terminal_row(27), 0) << "step " << value;
+    }
+  }
+  {
+    // The panel's rows had changed before the key, too few times to be
+    // known as changing by themselves; with the step in one picture they
+    // are more rows than the view shows. The step's row was still.
+    View view;
+    view.resize(80, 23, kRows, 0, kRows);
+    Picture p;
+    p.draw(3, 5, 0xC4, 0x9F);
+    view.show(p.focus());
+    p.frame += kLate;
+    p.draw(0, 22, 'a', 0x1E, 66);
+    view.show(p.focus());
+    view.input_given(p.frame);
+    p.frame += 10;
+    p.draw(0, 22, 'b', 0x1E, 66);
+    p.draw(27, 27, 'v', 0x1E, 20);
+    view.show(p.focus());
+    EXPECT_GE(view.terminal_row(27), 0) << "the step's row in view at its first picture";
+  }
 }
 
 TEST(ViewScroll, WhereTheUserPutsItTheViewStaysUntilTheNextKey) {
