@@ -13,21 +13,33 @@ namespace {
 constexpr int kColumns = 80;
 constexpr uint8_t kHighlightBit = 0x80;  // attribute bit 7: blink, or bright background
 
+// Whether a row of cells (character, attribute) has a cell with the
+// highlight bit. Four cells at a time: every picture's rows are looked
+// through, and most have none.
+bool row_highlighted(const uint8_t* row) {
+  static constexpr uint8_t kBits[8] = {0, kHighlightBit, 0, kHighlightBit, 0, kHighlightBit, 0, kHighlightBit};
+  static_assert(kColumns * 2 % sizeof(uint64_t) == 0);
+  uint64_t attribute_bits;  // in the byte order of the loads below
+  std::memcpy(&attribute_bits, kBits, sizeof attribute_bits);
+  for (size_t at = 0; at < kColumns * 2; at += sizeof(uint64_t)) {
+    uint64_t four;
+    std::memcpy(&four, row + at, sizeof four);
+    if ((four & attribute_bits) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 RowSpan focus_of(const FocusPicture& picture) {
   if (!picture.display_at_top || picture.cells == nullptr) return {};
   if (picture.cursor_row >= 0 && picture.cursor_row < picture.rows) return {picture.cursor_row, picture.cursor_row};
   RowSpan marked;
-  for (int row = 0; row < picture.rows; ++row) {
-    const uint8_t* cell = picture.cells + size_t(row) * kColumns * 2;
-    for (int column = 0; column < kColumns; ++column)
-      if ((cell[column * 2 + 1] & kHighlightBit) != 0) {
-        if (marked.empty()) marked.first = row;
-        marked.last = row;
-        break;
-      }
-  }
+  for (int row = 0; row < picture.rows; ++row)
+    if (row_highlighted(picture.cells + size_t(row) * kColumns * 2)) {
+      if (marked.empty()) marked.first = row;
+      marked.last = row;
+    }
   return marked;
 }
 
@@ -123,8 +135,13 @@ void View::note_changes(const std::vector<int>& rows, const FocusPicture& pictur
     if (changes < 2) ++changes;
   }
   if (picture.cells == nullptr) return;
-  for (int cell = 0; cell < picture.rows * kColumns; ++cell)
-    if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(uint64_t(picture.first_cell) + cell);
+  for (int row = 0; row < picture.rows; ++row) {
+    const uint8_t* cells = picture.cells + size_t(row) * kColumns * 2;
+    if (!row_highlighted(cells)) continue;
+    for (int column = 0; column < kColumns; ++column)
+      if ((cells[column * 2 + 1] & kHighlightBit) != 0)
+        mark_.push_back(uint64_t(picture.first_cell) + uint64_t(row * kColumns + column));
+  }
   const bool quiet = input_frame_ == kNever || since >= input_frame_ + kQuietFrames;
   if (!quiet) return;
   for (int row : rows) {
