@@ -318,31 +318,51 @@ Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux) {
   return frame;
 }
 
+namespace {
+
+// The scroll bar's cell of the view's row `row`, in the margin: in black or
+// white, which ever stands out from the border colour there.
+void draw_bar_cell(const ViewLayout& layout, int row, Frame& out) {
+  Cell& cell = out.at(row, out.width - 1);
+  const int light = cell.bg.r * 3 + cell.bg.g * 6 + cell.bg.b;
+  cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+  cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
+}
+
+void cut_row(const Frame& picture, const ViewLayout& layout, int row, Frame& out) {
+  std::copy_n(picture.cells.begin() + std::ptrdiff_t(layout.top + row) * picture.width, picture.width,
+              out.cells.begin() + std::ptrdiff_t(row) * out.width);
+  if (layout.sign == ViewSign::kMargin) draw_bar_cell(layout, row, out);
+}
+
+void cut_cursor(const Frame& picture, const ViewLayout& layout, Frame& out) {
+  out.cursor = picture.cursor;
+  const int cursor_row = picture.cursor.row - layout.top;
+  if (cursor_row < 0 || cursor_row >= layout.rows) out.cursor = CursorState{};
+  else out.cursor.row = cursor_row;
+}
+
+}  // namespace
+
 void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out) {
   out.width = picture.width;
   out.height = layout.rows;
-  out.cells.assign(picture.cells.begin() + std::ptrdiff_t(layout.top) * picture.width,
-                   picture.cells.begin() + std::ptrdiff_t(layout.top + layout.rows) * picture.width);
-  out.cursor = picture.cursor;
+  out.cells.resize(size_t(std::max(0, picture.width)) * size_t(std::max(0, layout.rows)));
   // A frame bounded in a very wide terminal keeps its place in it; the
   // view's rows start at the terminal's top.
   out.top = 0;
   out.left = picture.left;
   out.outside = picture.outside;
-  const int cursor_row = picture.cursor.row - layout.top;
-  if (cursor_row < 0 || cursor_row >= layout.rows) out.cursor = CursorState{};
-  else out.cursor.row = cursor_row;
+  cut_cursor(picture, layout, out);
   if (out.width <= 0) return;
-  if (layout.sign == ViewSign::kMargin) {
-    // The margin is in the border colour; the bar in black or white, which
-    // ever stands out from it.
-    for (int row = 0; row < layout.rows; ++row) {
-      Cell& cell = out.at(row, out.width - 1);
-      const int light = cell.bg.r * 3 + cell.bg.g * 6 + cell.bg.b;
-      cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-      cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
-    }
-  }
+  for (int row = 0; row < layout.rows; ++row) cut_row(picture, layout, row, out);
+}
+
+void cut_view_rows(const Frame& picture, const ViewLayout& layout, const std::vector<bool>& rows, Frame& out) {
+  cut_cursor(picture, layout, out);
+  if (out.width <= 0) return;
+  for (int row = 0; row < layout.rows && row < int(rows.size()); ++row)
+    if (rows[size_t(row)]) cut_row(picture, layout, row, out);
 }
 
 }  // namespace pigmento::terminal
