@@ -11,6 +11,14 @@ void append_int(std::vector<uint8_t>& out, int value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
 
+// Whether four cells (eight bytes) are alike: one comparison.
+bool four_alike(const uint8_t* a, const uint8_t* b) {
+  uint64_t x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
 }  // namespace
 
 void take_monitor_inputs(const MonitorSource& source, bool blink_visible, ShownRows shown,
@@ -64,7 +72,8 @@ bool changed_cells(const MonitorInputs& before, const MonitorInputs& after, std:
     // and most cells of a row that is not: four are looked at at once.
     if (alike(row_start, row_end - row_start) && bytes_tell(row_start, row_end)) continue;
     for (int i = row_start; i < row_end;) {
-      if (i + 4 <= row_end && alike(i, 4) && bytes_tell(i, i + 4)) {
+      if (i + 4 <= row_end && four_alike(&before.cells[size_t(i) * 2], &after.cells[size_t(i) * 2]) &&
+          bytes_tell(i, i + 4)) {
         i += 4;
         continue;
       }
