@@ -225,6 +225,7 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
   if (previous == nullptr) changed_rows = nullptr;
 
   std::string body;
+  body.reserve(4096);  // an update of the chart's animation, without growing on the way
   if (previous == nullptr && next.outside) {
     // The terminal beyond the frame: erased in the outside colour, which
     // terminals fill erased cells with (background colour erase).
@@ -271,7 +272,9 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
   bool cursor_changed = before == nullptr || !(*before == after);
   if (body.empty() && !cursor_changed) return {};
 
-  std::string out = set_mode(DecMode::kSynchronizedOutput);
+  std::string out;
+  out.reserve(body.size() + 64);  // the modes and the cursor around it
+  out += set_mode(DecMode::kSynchronizedOutput);
   bool was_visible = before == nullptr || before->visible;
   if (!body.empty() && was_visible) out += reset_mode(DecMode::kCursorVisible);
   out += body;

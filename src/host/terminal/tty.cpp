@@ -151,13 +151,17 @@ void remove_handlers() {
 
 // Every signal the loop acts on.
 sigset_t loop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for_each_stop_signal([&set](int sig) { sigaddset(&set, sig); });
-  for (int sig : kSuspendSignals) sigaddset(&set, sig);
-  sigaddset(&set, SIGWINCH);
-  sigaddset(&set, SIGCONT);
-  return set;
+  // Made once: the chart waits with it dozens of times a second.
+  static const sigset_t kSet = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for_each_stop_signal([&set](int sig) { sigaddset(&set, sig); });
+    for (int sig : kSuspendSignals) sigaddset(&set, sig);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGCONT);
+    return set;
+  }();
+  return kSet;
 }
 
 // Whether `fd` is this process's controlling terminal and another process
