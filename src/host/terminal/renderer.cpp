@@ -159,6 +159,15 @@ int next_change(const Frame& previous, const Frame& next, int row, int column) {
   return column;
 }
 
+// Whether fewer than half the cells of row `row` differ in the two frames.
+bool mostly_alike(const Frame& previous, const Frame& next, int row) {
+  int differing = 0;
+  for (int column = next_change(previous, next, row, 0); column < next.width;
+       column = next_change(previous, next, row, column + 1))
+    if (++differing * 2 >= next.width) return false;
+  return true;
+}
+
 // Whether row `row` may differ: without a hint, every row may.
 bool row_may_differ(const std::vector<bool>* changed_rows, int row) {
   return changed_rows == nullptr || (*changed_rows)[size_t(row)];
@@ -169,9 +178,19 @@ bool row_may_differ(const std::vector<bool>* changed_rows, int row) {
 // `previous` shifted (positive: up), or 0.
 int screen_shift(const Frame& previous, const Frame& next, const std::vector<bool>* changed_rows) {
   const int h = next.height;
-  int unchanged = 0;
-  for (int r = 0; r < h; ++r) unchanged += !row_may_differ(changed_rows, r) || same_row(previous, r, next, r);
-  if (unchanged * 4 >= h * 3) return 0;  // mostly in place already
+  int unchanged = 0, in_place = 0;
+  for (int r = 0; r < h; ++r) {
+    if (!row_may_differ(changed_rows, r) || same_row(previous, r, next, r)) {
+      ++unchanged;
+      ++in_place;
+    } else if (mostly_alike(previous, next, r)) {
+      ++in_place;
+    }
+  }
+  // Mostly in place already: rows alike, or changed in less than half
+  // their cells (an animation in a corner of the screen), which no scroll
+  // would send for less.
+  if (in_place * 4 >= h * 3) return 0;
   // Alike rows have alike hashes: a shift is compared row by row only where
   // the hashes leave it a chance to win, and only on rows whose hashes agree.
   // (A cheap hash of a few cells: it only has to let the search skip.)
