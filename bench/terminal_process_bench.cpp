@@ -6,7 +6,7 @@
 //   waiting for a key: the share of one core the process uses over 10
 //   seconds, and the bytes it sends meanwhile beside the bytes of the
 //   changed glyphs alone (the output replayed in libvterm);
-// - the idle chart at 80 x 24 paired with a bare poll loop that wakes as
+// - the idle chart at 80 x 24 paired with a bare poll loop that sleeps as
 //   often: the share of one core of each, the chart's against its goal.
 #include <benchmark/benchmark.h>
 
@@ -266,14 +266,22 @@ Drained drain(int master, double seconds, ReplayedTerminal& terminal) {
   return total;
 }
 
-// Voluntary and involuntary context switches of a process so far: how
-// often it woke.
-double wakes(pid_t pid) {
+// A process's context switches so far: the voluntary ones are its sleeps
+// (each ended by a wake), the involuntary ones the scheduler's doing (a
+// loaded machine preempts it, a write wakes a reader).
+struct Switches {
+  double voluntary = 0, involuntary = 0;
+  double total() const { return voluntary + involuntary; }
+};
+Switches switches(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  double total = 0;
-  for (std::string line; std::getline(status, line);)
-    if (line.find("ctxt_switches:") != std::string::npos) total += std::stod(line.substr(line.find(':') + 1));
-  return total;
+  Switches s;
+  for (std::string line; std::getline(status, line);) {
+    const size_t colon = line.find(':');
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.voluntary = std::stod(line.substr(colon + 1));
+    if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) s.involuntary = std::stod(line.substr(colon + 1));
+  }
+  return s;
 }
 
 // In the child of a pseudo-terminal: the colour chart, its machine kept in
@@ -293,8 +301,9 @@ double wakes(pid_t pid) {
 // What an idle process in a pseudo-terminal costs over a window.
 struct IdleCost {
   double share = 0;  // of one core
-  double wakes_per_s = 0;
-  Drained sent;      // to the terminal meanwhile
+  double wakes_per_s = 0;   // context switches of either kind
+  double sleeps_per_s = 0;  // voluntary ones: the waits it woke from
+  Drained sent;             // to the terminal meanwhile
 };
 
 // A child in a pseudo-terminal of columns x rows running `child` (which does
@@ -309,9 +318,13 @@ IdleCost idle_cost(int columns, int rows, double settle, double window, Child ch
   if (pid == 0) child();
   ReplayedTerminal terminal(rows, columns);
   drain(master, settle, terminal);
-  const double cpu_before = cpu_seconds(pid), wakes_before = wakes(pid);
+  const double cpu_before = cpu_seconds(pid);
+  const Switches before = switches(pid);
   const Drained sent = drain(master, window, terminal);
-  const IdleCost cost{(cpu_seconds(pid) - cpu_before) / window, (wakes(pid) - wakes_before) / window, sent};
+  const double cpu_after = cpu_seconds(pid);
+  const Switches after = switches(pid);
+  const IdleCost cost{(cpu_after - cpu_before) / window, (after.total() - before.total()) / window,
+                      (after.voluntary - before.voluntary) / window, sent};
   ssize_t ignored = write(master, "\x1b", 1);  // Esc: the chart cancels
   (void)ignored;
   drain(master, 1.0, terminal);
@@ -360,35 +373,62 @@ BENCHMARK(BM_InteractiveWaitingCpuShare)
 // What the idle chart may cost at 80 x 24: 0.12 % of one core.
 constexpr double kIdleChartGoal = 0.0012;
 
+// In the child of a pseudo-terminal: a loop that only waits for its
+// terminal's input for `period_ms` at a time, sending `bytes` bytes of
+// an update at each wake (none: it only polls); input ends it.
+[[noreturn]] void bare_poll_loop(int period_ms, size_t bytes) {
+  std::string update;
+  if (bytes > 0) {
+    update = "\x1b[?2026h\x1b[1;1H";
+    update.resize(std::max(update.size(), bytes > 8 ? bytes - 8 : 0), 'x');
+    update += "\x1b[?2026l";
+  }
+  for (;;) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, period_ms) > 0) _exit(0);
+    if (!update.empty() && write(STDOUT_FILENO, update.data(), update.size()) < 0) _exit(1);
+  }
+}
+
 // The colour chart waiting for a key in a pseudo-terminal of 80 x 24, paired
-// run by run with a bare loop that only polls its terminal as often as the
-// chart woke in the run before: the share of one core each takes (medians),
-// the chart's against the goal, and how often each woke.
+// run by run with a bare loop that only polls its terminal, sleeping as
+// often as the chart slept in the run before (its voluntary switches: the
+// involuntary ones are the scheduler's, which the loop meets too): the
+// share of one core each takes (medians), the chart's against the goal,
+// how often each slept and switched, and the bytes the chart sent a second;
+// beside them the same loop sending the chart's bytes (writing_loop).
 void BM_IdleChartBesideABarePollLoop(benchmark::State& state) {
   const std::string folder = temporary_folder();
   constexpr int kColumns = 80, kRows = 24;
   constexpr double kWindow = 10.0;
-  std::vector<double> chart, loop, chart_wakes, loop_wakes;
+  std::vector<double> chart, loop, writing_loop, chart_wakes, loop_wakes, chart_sleeps, loop_sleeps, chart_bytes;
   for (auto _ : state) {
     const IdleCost c = idle_cost(kColumns, kRows, 8.0, kWindow, [&] { exec_chart(folder, true); });
-    const int period_ms = c.wakes_per_s > 1 ? int(1000.0 / c.wakes_per_s) : 1000;
-    const IdleCost l = idle_cost(kColumns, kRows, 1.0, kWindow, [&] {
-      for (;;) {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (poll(&p, 1, period_ms) > 0) _exit(0);
-      }
-    });
+    const int period_ms = c.sleeps_per_s > 1 ? int(1000.0 / c.sleeps_per_s) : 1000;
+    const IdleCost l = idle_cost(kColumns, kRows, 1.0, kWindow, [&] { bare_poll_loop(period_ms, 0); });
+    // The same loop sending as many bytes as the chart did at each wake:
+    // the floor of an animation this often and this large.
+    const size_t bytes_per_wake = c.sleeps_per_s > 1 ? size_t(double(c.sent.bytes) / kWindow / c.sleeps_per_s) : 0;
+    const IdleCost w = idle_cost(kColumns, kRows, 1.0, kWindow, [&] { bare_poll_loop(period_ms, bytes_per_wake); });
     chart.push_back(c.share);
     loop.push_back(l.share);
+    writing_loop.push_back(w.share);
     chart_wakes.push_back(c.wakes_per_s);
     loop_wakes.push_back(l.wakes_per_s);
+    chart_sleeps.push_back(c.sleeps_per_s);
+    loop_sleeps.push_back(l.sleeps_per_s);
+    chart_bytes.push_back(double(c.sent.bytes) / kWindow);
   }
   std::filesystem::remove_all(folder);
   state.counters["chart_cpu_percent"] = 100 * median(chart);
   state.counters["loop_cpu_percent"] = 100 * median(loop);
+  state.counters["writing_loop_cpu_percent"] = 100 * median(writing_loop);
   state.counters["chart_vs_goal"] = median(chart) / kIdleChartGoal;
   state.counters["chart_wakes_per_s"] = median(chart_wakes);
   state.counters["loop_wakes_per_s"] = median(loop_wakes);
+  state.counters["chart_sleeps_per_s"] = median(chart_sleeps);
+  state.counters["loop_sleeps_per_s"] = median(loop_sleeps);
+  state.counters["chart_bytes_per_s"] = median(chart_bytes);
 }
 BENCHMARK(BM_IdleChartBesideABarePollLoop)->Unit(benchmark::kSecond)->Iterations(3);
 

@@ -11,6 +11,14 @@ void append_int(std::vector<uint8_t>& out, int value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
 
+// Whether four cells (eight bytes) are alike: one comparison.
+bool four_alike(const uint8_t* a, const uint8_t* b) {
+  uint64_t x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
 }  // namespace
 
 void take_monitor_inputs(const MonitorSource& source, bool blink_visible, ShownRows shown,
@@ -43,21 +51,38 @@ bool changed_cells(const MonitorInputs& before, const MonitorInputs& after, std:
   // A new blink phase shows or hides the characters with attribute bit 7.
   const bool phase = after.blink && before.blink_visible != after.blink_visible;
   const bool pointer_moved = before.pointer != after.pointer;
+  // Whether cells first..end-1 look the same in both when their bytes are
+  // the same: none of them blinks into a new phase or has the pointer come
+  // or go.
+  const auto bytes_tell = [&](int first, int end) {
+    const auto holds = [&](int pointer) { return pointer >= first && pointer < end; };
+    if (pointer_moved && (holds(before.pointer) || holds(after.pointer))) return false;
+    if (!phase) return true;
+    for (int i = first; i < end; ++i)
+      if ((after.cells[size_t(i) * 2 + 1] & 0x80) != 0) return false;
+    return true;
+  };
   const int count = int(after.cells.size() / 2);
+  const auto alike = [&](int first, int n) {
+    return std::memcmp(&before.cells[size_t(first) * 2], &after.cells[size_t(first) * 2], size_t(n) * 2) == 0;
+  };
   for (int row_start = 0; row_start < count; row_start += kScreenColumns) {
     const int row_end = std::min(count, row_start + kScreenColumns);
-    const auto holds = [&](int pointer) { return pointer >= row_start && pointer < row_end; };
-    // Most rows of most pictures are alike, which one comparison tells.
-    if (!phase && !(pointer_moved && (holds(before.pointer) || holds(after.pointer))) &&
-        std::memcmp(&before.cells[size_t(row_start) * 2], &after.cells[size_t(row_start) * 2],
-                    size_t(row_end - row_start) * 2) == 0)
-      continue;
-    for (int i = row_start; i < row_end; ++i) {
+    // Most rows of most pictures are alike, which one comparison tells,
+    // and most cells of a row that is not: four are looked at at once.
+    if (alike(row_start, row_end - row_start) && bytes_tell(row_start, row_end)) continue;
+    for (int i = row_start; i < row_end;) {
+      if (i + 4 <= row_end && four_alike(&before.cells[size_t(i) * 2], &after.cells[size_t(i) * 2]) &&
+          bytes_tell(i, i + 4)) {
+        i += 4;
+        continue;
+      }
       const uint8_t* b = &before.cells[size_t(i) * 2];
       const uint8_t* a = &after.cells[size_t(i) * 2];
       if (b[0] != a[0] || b[1] != a[1] || (phase && (a[1] & 0x80) != 0) ||
           (pointer_moved && (i == before.pointer || i == after.pointer)))
         cells->push_back(i);
+      ++i;
     }
   }
   return true;

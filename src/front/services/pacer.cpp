@@ -37,6 +37,10 @@ uint64_t Pacer::due_wall_us(const emu::Machine& machine) const {
   return wall_origin_us_ + (machine.now_us() - virtual_origin_us_);
 }
 
+bool Pacer::ahead(const emu::Machine& machine) {
+  return started_ && due_wall_us(machine) > clock_.now_us() + kSleepThresholdUs;
+}
+
 void Pacer::time_advanced(emu::Machine& machine, const std::function<void()>& before_waiting) {
   start(machine);
   const uint64_t due = due_wall_us(machine);

@@ -47,6 +47,11 @@ class Pacer {
   // waits rush to catch up.
   void time_advanced(emu::Machine& machine, const std::function<void()>& before_waiting);
 
+  // Whether the machine's clock is so far ahead of the wall clock that the
+  // next time_advanced waits (and calls `before_waiting` first): what the
+  // PC shows now is for a moment still to come.
+  bool ahead(const emu::Machine& machine);
+
   // The program found the keyboard empty (MachineHost::keyboard_empty).
   // `offer_key` gives it a key that came, if one did. When it polls
   // (PollingRule) and none came, `show` is called, the pacer waits until a

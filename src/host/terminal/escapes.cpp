@@ -14,6 +14,27 @@ void append_number(std::string& out, int value) {
   out.append(buf, size_t(end - buf));
 }
 
+// A short sequence put together in place and appended at once: a frame
+// has hundreds of them, and each append to the frame's string costs more
+// than the sequence's few bytes. Long enough for the longest, two 24-bit
+// colours (CSI 38;2;255;255;255;48;2;255;255;255m).
+class ShortSequence {
+ public:
+  explicit ShortSequence(std::string_view start) { text(start); }
+  void put(char c) {
+    if (size_ < sizeof bytes_) bytes_[size_++] = c;
+  }
+  void text(std::string_view s) {
+    for (const char c : s) put(c);
+  }
+  void number(int value) { size_ = size_t(std::to_chars(bytes_ + size_, bytes_ + sizeof bytes_, value).ptr - bytes_); }
+  void append_to(std::string& out) const { out.append(bytes_, size_); }
+
+ private:
+  char bytes_[48];
+  size_t size_ = 0;
+};
+
 void append_hex2(std::string& out, uint8_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
   out.push_back(kDigits[value >> 4]);
@@ -49,24 +70,24 @@ int nearest_level(uint8_t v) {
   return best;
 }
 
-void append_colour(std::string& out, int base, Rgb c, ColourDepth depth) {
+void append_colour(ShortSequence& out, int base, Rgb c, ColourDepth depth) {
   if (sixteen_colours(depth)) {
     const int i = nearest_ansi_of_vga(c);
     // Background 100-107 with 16 colours; the console's bright background is blink.
-    append_number(out, (i < 8 ? base - 8 : base + 52) + (i & 7));
+    out.number((i < 8 ? base - 8 : base + 52) + (i & 7));
     return;
   }
-  append_number(out, base);
+  out.number(base);
   if (depth == ColourDepth::kTrueColour) {
-    out += ";2;";
-    append_number(out, c.r);
-    out.push_back(';');
-    append_number(out, c.g);
-    out.push_back(';');
-    append_number(out, c.b);
+    out.text(";2;");
+    out.number(c.r);
+    out.put(';');
+    out.number(c.g);
+    out.put(';');
+    out.number(c.b);
   } else {
-    out += ";5;";
-    append_number(out, nearest_256(c));
+    out.text(";5;");
+    out.number(nearest_256(c));
   }
 }
 
@@ -131,11 +152,12 @@ void append_scroll(std::string& out, int rows) {
 }
 
 void append_cursor_to(std::string& out, int row, int column) {
-  out += kCsi;
-  append_number(out, row);
-  out.push_back(';');
-  append_number(out, column);
-  out.push_back('H');
+  ShortSequence s(kCsi);
+  s.number(row);
+  s.put(';');
+  s.number(column);
+  s.put('H');
+  s.append_to(out);
 }
 
 Rgb colour_of_256(int index) {
@@ -206,23 +228,26 @@ void append_ansi_colours(std::string& out, int fg, int bg, ColourDepth depth) {
 }
 
 void append_foreground(std::string& out, Rgb colour, ColourDepth depth) {
-  out += kCsi;
-  append_colour(out, 38, colour, depth);
-  out.push_back('m');
+  ShortSequence s(kCsi);
+  append_colour(s, 38, colour, depth);
+  s.put('m');
+  s.append_to(out);
 }
 
 void append_background(std::string& out, Rgb colour, ColourDepth depth) {
-  out += kCsi;
-  append_colour(out, 48, colour, depth);
-  out.push_back('m');
+  ShortSequence s(kCsi);
+  append_colour(s, 48, colour, depth);
+  s.put('m');
+  s.append_to(out);
 }
 
 void append_colours(std::string& out, Rgb fg, Rgb bg, ColourDepth depth) {
-  out += kCsi;
-  append_colour(out, 38, fg, depth);
-  out.push_back(';');
-  append_colour(out, 48, bg, depth);
-  out.push_back('m');
+  ShortSequence s(kCsi);
+  append_colour(s, 38, fg, depth);
+  s.put(';');
+  append_colour(s, 48, bg, depth);
+  s.put('m');
+  s.append_to(out);
 }
 
 std::string osc_set_colour(int ansi_index, Rgb c) {

@@ -91,12 +91,15 @@ void TerminalHost::input_taken() {
 }
 
 void TerminalHost::show() {
-  if (!pacer_.catching_up()) presenter_.show(machine_);
+  if (pacer_.catching_up()) return;
+  retrace_unshown_ = false;
+  presenter_.show(machine_);
 }
 
 void TerminalHost::time_advanced(emu::Machine& machine) {
   if (hook_passed_over(machine)) return;
   pacer_.time_advanced(machine, [this] { show(); });  // the program waits: show what it drew
+  if (retrace_unshown_) show();
 }
 
 void TerminalHost::keyboard_empty(emu::Machine& machine, bool repeated) {
@@ -117,6 +120,14 @@ void TerminalHost::pointer_read(emu::Machine& machine) {
 
 void TerminalHost::vertical_retrace(emu::Machine& machine) {
   if (hook_passed_over(machine)) return;
+  // A retrace that the wall clock has not reached yet (the program's wait
+  // moves the clock over several at once) is shown by the wait that
+  // follows, at its end of the same move of the clock: nothing the program
+  // does comes between.
+  if (pacer_.ahead(machine)) {
+    retrace_unshown_ = true;
+    return;
+  }
   show();
 }
 

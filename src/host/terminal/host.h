@@ -66,6 +66,9 @@ class TerminalHost : public emu::MachineHost {
   InputWait clock_{*this};
   front::Pacer pacer_{clock_};
   ProgramOutput output_;
+  // A retrace passed over while the machine was ahead of the wall clock,
+  // not shown since.
+  bool retrace_unshown_ = false;
 };
 
 }  // namespace pigmento::terminal

@@ -18,6 +18,7 @@ void Presenter::resized() {
   palette_set_ = false;  // also after a stop, whose give-back put the palette back
   have_shown_ = false;
   have_view_ = false;
+  spare_view_in_step_ = false;
 }
 
 void Presenter::show_title(const std::string& title) {
@@ -68,6 +69,7 @@ void Presenter::show_size_notice() {
   ++frames_sent_;
   view_shown_ = std::move(notice);
   have_view_ = true;
+  spare_view_in_step_ = false;
 }
 
 void Presenter::set_palette(const front::MonitorSource& source) {
@@ -122,17 +124,27 @@ std::string Presenter::render(const ViewLayout& layout, int picture_rows, bool s
     bytes = rows_known ? render_frame(shown_, frame, depth_, changed_rows_)
                        : render_frame(have_shown_ ? &shown_ : nullptr, frame, depth_);
   } else {
-    cut_view(same_picture ? shown_ : frame, layout, view_next_);
-    if (rows_known && have_view_ && layout == shown_layout_) {
+    const bool same_rows = rows_known && have_view_ && layout == shown_layout_;
+    if (same_rows) {
       // The same rows in view: only those that changed in the picture can differ.
       view_rows_.assign(size_t(layout.rows), false);
       for (int row = 0; row < layout.rows; ++row) view_rows_[size_t(row)] = changed_rows_[size_t(layout.top + row)];
-      bytes = render_frame(view_shown_, view_next_, depth_, view_rows_);
-    } else {
-      bytes = render_frame(have_view_ ? &view_shown_ : nullptr, view_next_, depth_);
     }
+    if (same_rows && spare_view_in_step_ && last_view_rows_.size() == view_rows_.size()) {
+      // The spare view is the one shown before the last: it lacks the
+      // rows that changed then and now.
+      for (size_t row = 0; row < view_rows_.size(); ++row)
+        last_view_rows_[row] = last_view_rows_[row] || view_rows_[row];
+      cut_view_rows(frame, layout, last_view_rows_, view_next_);
+    } else {
+      cut_view(same_picture ? shown_ : frame, layout, view_next_);
+    }
+    bytes = same_rows ? render_frame(view_shown_, view_next_, depth_, view_rows_)
+                      : render_frame(have_view_ ? &view_shown_ : nullptr, view_next_, depth_);
     std::swap(view_shown_, view_next_);
     have_view_ = true;
+    spare_view_in_step_ = same_rows;
+    if (same_rows) last_view_rows_ = view_rows_;
   }
   return bytes;
 }
@@ -154,6 +166,7 @@ void Presenter::show(const emu::Machine& machine) {
     view_.resize(columns_, rows_, picture_rows, size.screen_top, source.rows);
     have_shown_ = false;
     have_view_ = false;
+    spare_view_in_step_ = false;
   }
   ScreenInputs& inputs = next_from_;
   take_screen_inputs(source, columns_, picture_rows, blink_visible, inputs);

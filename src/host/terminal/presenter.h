@@ -105,6 +105,10 @@ class Presenter {
   Frame view_shown_, view_next_;
   std::vector<bool> view_rows_;
   bool have_view_ = false;
+  // The spare view differs from the shown one only in the rows that
+  // changed last time (last_view_rows_), the layout being the same.
+  bool spare_view_in_step_ = false;
+  std::vector<bool> last_view_rows_;
   // The title shown, empty: the terminal's own.
   void show_title(const std::string& title);
   std::string shown_title_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace pigmento::terminal {
@@ -103,32 +105,67 @@ class Writer {
   Pen pen_;
 };
 
+// Cells are compared as bytes, a row at a time where it can: thousands of
+// comparisons a frame, most of them of rows alike.
+static_assert(std::has_unique_object_representations_v<Cell>, "a cell's bytes are its value");
+
+bool same_cells(const Cell* a, const Cell* b, size_t count) { return std::memcmp(a, b, count * sizeof(Cell)) == 0; }
+
+bool same_cell(const Cell& a, const Cell& b) { return std::memcmp(&a, &b, sizeof(Cell)) == 0; }
+
 bool cell_changed(const Frame* previous, const Frame& next, int row, int column) {
-  return previous == nullptr || !(previous->at(row, column) == next.at(row, column));
+  return previous == nullptr || !same_cell(previous->at(row, column), next.at(row, column));
 }
 
 bool same_row(const Frame& a, int row_a, const Frame& b, int row_b) {
-  const Cell* x = &a.cells[size_t(row_a) * size_t(a.width)];
-  const Cell* y = &b.cells[size_t(row_b) * size_t(b.width)];
-  for (int c = 0; c < a.width; ++c)
-    if (!(x[c] == y[c])) return false;
-  return true;
+  if (a.width <= 0) return true;
+  return same_cells(&a.cells[size_t(row_a) * size_t(a.width)], &b.cells[size_t(row_b) * size_t(b.width)],
+                    size_t(a.width));
 }
 
+// The columns a row's hash samples, spread over a row of `width` cells.
+constexpr int kSamples = 8;
+struct SampleColumns {
+  explicit SampleColumns(int width) {
+    for (int i = 0; i < kSamples; ++i) at[i] = width > 0 ? i * (width - 1) / (kSamples - 1) : 0;
+  }
+  int at[kSamples];
+};
+
 // A hash of some of a row's cells, spread over it: alike rows hash alike.
-uint64_t row_hash(const Frame& frame, int row) {
-  constexpr int kSamples = 8;
+uint64_t row_hash(const Frame& frame, int row, const SampleColumns& columns) {
   if (frame.width <= 0) return 0;
   const Cell* x = &frame.cells[size_t(row) * size_t(frame.width)];
   uint64_t h = 1469598103934665603ull;
   for (int i = 0; i < kSamples; ++i) {
-    const int c = i * (frame.width - 1) / (kSamples - 1);
+    const int c = columns.at[i];
     const uint64_t v = uint64_t(x[c].glyph) ^ uint64_t(x[c].fg.r) << 32 ^ uint64_t(x[c].fg.g) << 40 ^
                        uint64_t(x[c].fg.b) << 48 ^ uint64_t(x[c].bg.r) << 56 ^ uint64_t(x[c].bg.g) << 24 ^
                        uint64_t(x[c].bg.b) << 16;
     h = (h ^ v) * 1099511628211ull;
   }
   return h;
+}
+
+// The first cell from `column` on of row `row` that differs in the two
+// frames (the width where none does): most of a changed row is alike, and
+// is passed over eight cells at a time.
+int next_change(const Frame& previous, const Frame& next, int row, int column) {
+  constexpr int kRun = 8;
+  const Cell* a = &previous.at(row, 0);
+  const Cell* b = &next.at(row, 0);
+  while (column + kRun <= next.width && same_cells(a + column, b + column, kRun)) column += kRun;
+  while (column < next.width && same_cell(a[column], b[column])) ++column;
+  return column;
+}
+
+// Whether fewer than half the cells of row `row` differ in the two frames.
+bool mostly_alike(const Frame& previous, const Frame& next, int row) {
+  int differing = 0;
+  for (int column = next_change(previous, next, row, 0); column < next.width;
+       column = next_change(previous, next, row, column + 1))
+    if (++differing * 2 >= next.width) return false;
+  return true;
 }
 
 // Whether row `row` may differ: without a hint, every row may.
@@ -141,16 +178,27 @@ bool row_may_differ(const std::vector<bool>* changed_rows, int row) {
 // `previous` shifted (positive: up), or 0.
 int screen_shift(const Frame& previous, const Frame& next, const std::vector<bool>* changed_rows) {
   const int h = next.height;
-  int unchanged = 0;
-  for (int r = 0; r < h; ++r) unchanged += !row_may_differ(changed_rows, r) || same_row(previous, r, next, r);
-  if (unchanged * 4 >= h * 3) return 0;  // mostly in place already
+  int unchanged = 0, in_place = 0;
+  for (int r = 0; r < h; ++r) {
+    if (!row_may_differ(changed_rows, r) || same_row(previous, r, next, r)) {
+      ++unchanged;
+      ++in_place;
+    } else if (mostly_alike(previous, next, r)) {
+      ++in_place;
+    }
+  }
+  // Mostly in place already: rows alike, or changed in less than half
+  // their cells (an animation in a corner of the screen), which no scroll
+  // would send for less.
+  if (in_place * 4 >= h * 3) return 0;
   // Alike rows have alike hashes: a shift is compared row by row only where
   // the hashes leave it a chance to win, and only on rows whose hashes agree.
   // (A cheap hash of a few cells: it only has to let the search skip.)
   std::vector<uint64_t> before(static_cast<size_t>(h)), after(static_cast<size_t>(h));
+  const SampleColumns columns(next.width);
   for (int r = 0; r < h; ++r) {
-    before[size_t(r)] = row_hash(previous, r);
-    after[size_t(r)] = row_may_differ(changed_rows, r) ? row_hash(next, r) : before[size_t(r)];
+    before[size_t(r)] = row_hash(previous, r, columns);
+    after[size_t(r)] = row_may_differ(changed_rows, r) ? row_hash(next, r, columns) : before[size_t(r)];
   }
   int best = 0, best_rows = unchanged;
   for (int k = -(h - 1); k < h; ++k) {
@@ -196,6 +244,7 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
   if (previous == nullptr) changed_rows = nullptr;
 
   std::string body;
+  body.reserve(4096);  // an update of the chart's animation, without growing on the way
   if (previous == nullptr && next.outside) {
     // The terminal beyond the frame: erased in the outside colour, which
     // terminals fill erased cells with (background colour erase).
@@ -215,11 +264,11 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
   }
   Writer writer(body, depth, next);
   for (int row = 0; row < next.height; ++row) {
-    if (!row_may_differ(changed_rows, row)) continue;
+    if (!row_may_differ(changed_rows, row) || (previous != nullptr && same_row(*previous, row, next, row))) continue;
     int column = 0;
     while (column < next.width) {
       if (!cell_changed(previous, next, row, column)) {
-        ++column;
+        column = next_change(*previous, next, row, column + 1);
         continue;
       }
       // Bridge a short gap of unchanged cells on this row if they need no
@@ -242,7 +291,9 @@ std::string render(const Frame* previous, const Frame& next, ColourDepth depth, 
   bool cursor_changed = before == nullptr || !(*before == after);
   if (body.empty() && !cursor_changed) return {};
 
-  std::string out = set_mode(DecMode::kSynchronizedOutput);
+  std::string out;
+  out.reserve(body.size() + 64);  // the modes and the cursor around it
+  out += set_mode(DecMode::kSynchronizedOutput);
   bool was_visible = before == nullptr || before->visible;
   if (!body.empty() && was_visible) out += reset_mode(DecMode::kCursorVisible);
   out += body;

@@ -151,13 +151,17 @@ void remove_handlers() {
 
 // Every signal the loop acts on.
 sigset_t loop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for_each_stop_signal([&set](int sig) { sigaddset(&set, sig); });
-  for (int sig : kSuspendSignals) sigaddset(&set, sig);
-  sigaddset(&set, SIGWINCH);
-  sigaddset(&set, SIGCONT);
-  return set;
+  // Made once: the chart waits with it dozens of times a second.
+  static const sigset_t kSet = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for_each_stop_signal([&set](int sig) { sigaddset(&set, sig); });
+    for (int sig : kSuspendSignals) sigaddset(&set, sig);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGCONT);
+    return set;
+  }();
+  return kSet;
 }
 
 // Whether `fd` is this process's controlling terminal and another process
@@ -491,13 +495,20 @@ void TerminalSession::size(int* columns, int* rows) const {
 bool TerminalSession::write_all(std::string_view bytes) const { return write_until_stopped(write_fd_, bytes); }
 
 bool TerminalSession::wait_input(int timeout_ms) const {
+  const auto signalled = [] { return g_stop_signal || g_suspend || g_continued || g_resized; };
+  if (timeout_ms == 0) {
+    // Only a look, no wait for a signal to cut short: the signals need not
+    // be held off (two calls fewer at each of the chart's many looks).
+    pollfd p{in_fd_, POLLIN, 0};
+    return !signalled() && poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
   // The signals are held off between the look at the flags and the wait, so
   // one that comes in between still ends the wait.
   const sigset_t block = loop_signals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &block, &old);
   bool ready = false;
-  if (!g_stop_signal && !g_suspend && !g_continued && !g_resized) {
+  if (!signalled()) {
     pollfd p{in_fd_, POLLIN, 0};
     timespec ts{timeout_ms / 1000, long(timeout_ms % 1000) * 1000000L};
     int r = ppoll(&p, 1, timeout_ms < 0 ? nullptr : &ts, &old);

@@ -13,21 +13,33 @@ namespace {
 constexpr int kColumns = 80;
 constexpr uint8_t kHighlightBit = 0x80;  // attribute bit 7: blink, or bright background
 
+// Whether a row of cells (character, attribute) has a cell with the
+// highlight bit. Four cells at a time: every picture's rows are looked
+// through, and most have none.
+bool row_highlighted(const uint8_t* row) {
+  static constexpr uint8_t kBits[8] = {0, kHighlightBit, 0, kHighlightBit, 0, kHighlightBit, 0, kHighlightBit};
+  static_assert(kColumns * 2 % sizeof(uint64_t) == 0);
+  uint64_t attribute_bits;  // in the byte order of the loads below
+  std::memcpy(&attribute_bits, kBits, sizeof attribute_bits);
+  for (size_t at = 0; at < kColumns * 2; at += sizeof(uint64_t)) {
+    uint64_t four;
+    std::memcpy(&four, row + at, sizeof four);
+    if ((four & attribute_bits) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 RowSpan focus_of(const FocusPicture& picture) {
   if (!picture.display_at_top || picture.cells == nullptr) return {};
   if (picture.cursor_row >= 0 && picture.cursor_row < picture.rows) return {picture.cursor_row, picture.cursor_row};
   RowSpan marked;
-  for (int row = 0; row < picture.rows; ++row) {
-    const uint8_t* cell = picture.cells + size_t(row) * kColumns * 2;
-    for (int column = 0; column < kColumns; ++column)
-      if ((cell[column * 2 + 1] & kHighlightBit) != 0) {
-        if (marked.empty()) marked.first = row;
-        marked.last = row;
-        break;
-      }
-  }
+  for (int row = 0; row < picture.rows; ++row)
+    if (row_highlighted(picture.cells + size_t(row) * kColumns * 2)) {
+      if (marked.empty()) marked.first = row;
+      marked.last = row;
+    }
   return marked;
 }
 
@@ -123,8 +135,13 @@ void View::note_changes(const std::vector<int>& rows, const FocusPicture& pictur
     if (changes < 2) ++changes;
   }
   if (picture.cells == nullptr) return;
-  for (int cell = 0; cell < picture.rows * kColumns; ++cell)
-    if ((picture.cells[size_t(cell) * 2 + 1] & kHighlightBit) != 0) mark_.push_back(uint64_t(picture.first_cell) + cell);
+  for (int row = 0; row < picture.rows; ++row) {
+    const uint8_t* cells = picture.cells + size_t(row) * kColumns * 2;
+    if (!row_highlighted(cells)) continue;
+    for (int column = 0; column < kColumns; ++column)
+      if ((cells[column * 2 + 1] & kHighlightBit) != 0)
+        mark_.push_back(uint64_t(picture.first_cell) + uint64_t(row * kColumns + column));
+  }
   const bool quiet = input_frame_ == kNever || since >= input_frame_ + kQuietFrames;
   if (!quiet) return;
   for (int row : rows) {
@@ -301,31 +318,51 @@ Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux) {
   return frame;
 }
 
+namespace {
+
+// The scroll bar's cell of the view's row `row`, in the margin: in black or
+// white, which ever stands out from the border colour there.
+void draw_bar_cell(const ViewLayout& layout, int row, Frame& out) {
+  Cell& cell = out.at(row, out.width - 1);
+  const int light = cell.bg.r * 3 + cell.bg.g * 6 + cell.bg.b;
+  cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+  cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
+}
+
+void cut_row(const Frame& picture, const ViewLayout& layout, int row, Frame& out) {
+  std::copy_n(picture.cells.begin() + std::ptrdiff_t(layout.top + row) * picture.width, picture.width,
+              out.cells.begin() + std::ptrdiff_t(row) * out.width);
+  if (layout.sign == ViewSign::kMargin) draw_bar_cell(layout, row, out);
+}
+
+void cut_cursor(const Frame& picture, const ViewLayout& layout, Frame& out) {
+  out.cursor = picture.cursor;
+  const int cursor_row = picture.cursor.row - layout.top;
+  if (cursor_row < 0 || cursor_row >= layout.rows) out.cursor = CursorState{};
+  else out.cursor.row = cursor_row;
+}
+
+}  // namespace
+
 void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out) {
   out.width = picture.width;
   out.height = layout.rows;
-  out.cells.assign(picture.cells.begin() + std::ptrdiff_t(layout.top) * picture.width,
-                   picture.cells.begin() + std::ptrdiff_t(layout.top + layout.rows) * picture.width);
-  out.cursor = picture.cursor;
+  out.cells.resize(size_t(std::max(0, picture.width)) * size_t(std::max(0, layout.rows)));
   // A frame bounded in a very wide terminal keeps its place in it; the
   // view's rows start at the terminal's top.
   out.top = 0;
   out.left = picture.left;
   out.outside = picture.outside;
-  const int cursor_row = picture.cursor.row - layout.top;
-  if (cursor_row < 0 || cursor_row >= layout.rows) out.cursor = CursorState{};
-  else out.cursor.row = cursor_row;
+  cut_cursor(picture, layout, out);
   if (out.width <= 0) return;
-  if (layout.sign == ViewSign::kMargin) {
-    // The margin is in the border colour; the bar in black or white, which
-    // ever stands out from it.
-    for (int row = 0; row < layout.rows; ++row) {
-      Cell& cell = out.at(row, out.width - 1);
-      const int light = cell.bg.r * 3 + cell.bg.g * 6 + cell.bg.b;
-      cell.fg = light > 1280 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-      cell.glyph = row >= layout.thumb.first && row <= layout.thumb.last ? U'\u2588' : U'\u2502';
-    }
-  }
+  for (int row = 0; row < layout.rows; ++row) cut_row(picture, layout, row, out);
+}
+
+void cut_view_rows(const Frame& picture, const ViewLayout& layout, const std::vector<bool>& rows, Frame& out) {
+  cut_cursor(picture, layout, out);
+  if (out.width <= 0) return;
+  for (int row = 0; row < layout.rows && row < int(rows.size()); ++row)
+    if (rows[size_t(row)]) cut_row(picture, layout, row, out);
 }
 
 }  // namespace pigmento::terminal

@@ -231,5 +231,9 @@ Frame size_notice_frame(int terminal_columns, int terminal_rows, bool in_tmux);
 // The terminal's frame: the layout's rows of the picture's frame, the
 // cursor where it is in view, the scroll bar drawn in the margin. Into `out`, whose buffer is kept.
 void cut_view(const Frame& picture, const ViewLayout& layout, Frame& out);
+// The same where `out` is already the layout's view of a picture that
+// differs from `picture` only in the view's `rows` (one flag a row): only
+// those are cut again, and the cursor.
+void cut_view_rows(const Frame& picture, const ViewLayout& layout, const std::vector<bool>& rows, Frame& out);
 
 }  // namespace pigmento::terminal

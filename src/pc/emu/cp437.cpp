@@ -72,19 +72,23 @@ int unicode_to_cp437(char32_t cp) {
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
+    return;
   }
+  // One append of the whole sequence: a terminal frame has thousands.
+  char bytes[4];
+  size_t n = 0;
+  if (cp < 0x800) {
+    bytes[n++] = char(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    bytes[n++] = char(0xE0 | (cp >> 12));
+    bytes[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    bytes[n++] = char(0xF0 | (cp >> 18));
+    bytes[n++] = char(0x80 | ((cp >> 12) & 0x3F));
+    bytes[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+  }
+  bytes[n++] = char(0x80 | (cp & 0x3F));
+  out.append(bytes, n);
 }
 
 int32_t next_utf8(std::string_view text, size_t& pos) {

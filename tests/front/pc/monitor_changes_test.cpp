@@ -34,6 +34,7 @@ struct Case {
   bool cells_known;           // false: every cell may look different
   std::vector<int> cells;     // the cells that can, when known
   ShownRows shown = {0, 25};
+  std::function<void(Screen&)> before = nullptr;  // the screen as it was
 };
 
 TEST(MonitorChanges, EachChangeGivesItsCellsOrEveryCellAnotherLook) {
@@ -68,11 +69,24 @@ TEST(MonitorChanges, EachChangeGivesItsCellsOrEveryCellAnotherLook) {
       {"the host's own field", [](Screen&, bool&, int& field) { field = 2; }, false, {}},
       {"rows shifted by one: counted from the first shown",
        [](Screen& s, bool&, int&) { s.put(80 + 4, 'b', 0x07); }, true, {4}, {1, 25}},
+      {"cells at a row's ends and either side of an alike run",
+       [](Screen& s, bool&, int&) {
+         for (int cell : {160, 163, 168, 239, 240}) s.put(uint32_t(cell), 'z', 0x07);
+       },
+       true, {160, 163, 168, 239, 240}},
+      {"the blink phase: blinking cells that stayed as they were, none else",
+       [](Screen&, bool& phase, int&) { phase = false; }, true, {9, 162, 1999}, {0, 25},
+       [](Screen& s) {
+         for (int cell : {9, 162, 1999}) s.put(uint32_t(cell), 'a', 0x87);
+       }},
+      {"the pointer moves within an alike row",
+       [](Screen& s, bool&, int&) { s.source.pointer_column = 6; }, true, {1 * 80 + 2, 1 * 80 + 6}},
   };
   for (const Case& c : cases) {
     Screen s;
     s.source.pointer_column = 2;
     s.source.pointer_row = 1;
+    if (c.before) c.before(s);
     MonitorInputs before, after;
     take_monitor_inputs(s.source, true, c.shown, {1}, before);
     bool blink_visible = true;
@@ -81,7 +95,9 @@ TEST(MonitorChanges, EachChangeGivesItsCellsOrEveryCellAnotherLook) {
     take_monitor_inputs(s.source, blink_visible, c.shown, {host_field}, after);
     std::vector<int> cells;
     EXPECT_EQ(changed_cells(before, after, &cells), c.cells_known) << c.what;
-    if (c.cells_known) EXPECT_EQ(cells, c.cells) << c.what;
+    if (c.cells_known) {
+      EXPECT_EQ(cells, c.cells) << c.what;
+    }
   }
 }
 

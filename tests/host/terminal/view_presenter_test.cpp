@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/terminal/host.h"
 #include "pc/emu/machine.h"
@@ -277,6 +278,37 @@ TEST_F(ViewPresenter, AWiderTerminalHasTheScrollBarInTheMargin) {
   EXPECT_EQ(row_shown(*vt_, 0, 10), 20) << "as far as the last row";
   EXPECT_EQ(vt_->cell(29, 99).glyph, U'\u2588') << "the thumb at the bottom";
   EXPECT_EQ(vt_->cell(0, 99).glyph, U'\u2502');
+}
+
+// Rows in view that change picture after picture, some every time and
+// some every second or third time, each back and forth between blanks and
+// letters (an animation in view): each terminal row shows its screen row
+// as it is now, whichever frame last drew it.
+TEST_F(ViewPresenter, RowsThatChangeFrameAfterFrameShowWhatTheScreenHolds) {
+  for (const int columns : {80, 100}) {
+    start(columns, 24);
+    draw();
+    std::vector<std::string> shown(50, std::string(4, ' '));  // screen columns 40-43 of each row
+    for (int i = 0; i < 12; ++i) {
+      for (const int row : {2 + i % 3, 10, i % 2 == 0 ? 12 : 13 + i % 3, 16 + (i / 2) % 2}) {
+        Bound bound(*machine_);
+        std::string& cells = shown[size_t(row)];
+        cells = cells[0] == ' ' ? std::string("ab") + char('a' + i) + "d" : std::string(4, ' ');
+        for (int k = 0; k < 4; ++k) pc::poke(0xB800, uint16_t(row * 160 + (40 + k) * 2), uint8_t(cells[size_t(k)]));
+      }
+      draw();
+      for (int line = 0; line < 24; ++line) {
+        const int row = row_shown(*vt_, line, left_);
+        ASSERT_GE(row, 0) << "line " << line << " at " << columns << " columns";
+        for (int k = 0; k < 4; ++k)
+          EXPECT_EQ(vt_->cell(line, left_ + 40 + k).glyph, char32_t(shown[size_t(row)][size_t(k)]))
+              << "screen row " << row << " after frame " << i << " at " << columns << " columns";
+      }
+      if (columns > 80) {
+        EXPECT_EQ(vt_->cell(0, columns - 1).glyph, U'\u2588') << "the bar stays";
+      }
+    }
+  }
 }
 
 TEST_F(ViewPresenter, ATallTerminalShowsTheWholeScreenAsBefore) {
