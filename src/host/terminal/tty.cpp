@@ -82,21 +82,25 @@ void on_suspend(int) { g_suspend = 1; }
 void on_continue(int) { g_continued = 1; }
 void on_resize(int) { g_resized = 1; }
 
-// Only async-signal-safe calls: write, tcflush and tcsetattr. Where the
-// terminal does not take the give-back whole (it has stopped reading, and
-// the chart's output fills its queue), what it has not read yet makes way
-// for it: CAN first, which ends an escape sequence it got only part of.
+// Writes the give-back to the non-blocking `fd` at once. Where the
+// terminal does not take it whole (it has stopped reading, and the chart's
+// output fills its queue), what it has not read yet makes way for it: CAN
+// first, which ends an escape sequence it got only part of. Only
+// async-signal-safe calls: the crash handler's way out too.
+void write_making_way(int fd, const char* bytes, size_t length) {
+  if (write(fd, bytes, length) == ssize_t(length)) return;
+  tcflush(fd, TCOFLUSH);
+  static const char kCancel = '\x18';
+  if (write(fd, &kCancel, 1) == 1) {
+    ssize_t ignored = write(fd, bytes, length);
+    (void)ignored;
+  }
+}
+
+// Only async-signal-safe calls: write, tcflush and tcsetattr.
 void give_back_at_death() {
   if (g_crash_fd < 0) return;
-  const size_t length = size_t(g_crash_length);
-  if (write(g_crash_fd, g_crash_bytes, length) != ssize_t(length)) {
-    tcflush(g_crash_fd, TCOFLUSH);
-    static const char kCancel = '\x18';
-    if (write(g_crash_fd, &kCancel, 1) == 1) {
-      ssize_t ignored = write(g_crash_fd, g_crash_bytes, length);
-      (void)ignored;
-    }
-  }
+  write_making_way(g_crash_fd, g_crash_bytes, size_t(g_crash_length));
   tcsetattr(g_crash_in_fd, TCSAFLUSH, &g_crash_termios);
 }
 
@@ -424,11 +428,7 @@ void TerminalSession::write_give_back_now(const std::string& bytes) const {
   const int flags = fcntl(write_fd_, F_GETFL);
   const bool shared = write_fd_ == out_fd_ && flags >= 0 && (flags & O_NONBLOCK) == 0;
   if (shared) fcntl(write_fd_, F_SETFL, flags | O_NONBLOCK);
-  if (!write_until_stopped(write_fd_, bytes)) {
-    // CAN first: it cancels an escape sequence the terminal got only part of.
-    tcflush(out_fd_, TCOFLUSH);
-    write_until_stopped(write_fd_, "\x18" + bytes);
-  }
+  write_making_way(write_fd_, bytes.data(), bytes.size());
   if (shared) fcntl(write_fd_, F_SETFL, flags);
 }
 
