@@ -307,14 +307,14 @@ std::optional<size_t> InputDecoder::Screener::csi(size_t i) {
     intermediate |= chunk[j++] <= 0x2F;
   }
   if (j >= chunk.size()) return std::nullopt;
-  const std::string_view numbers = std::string_view(chunk).substr(i + 2, j - i - 2);
+  const std::string_view params = std::string_view(chunk).substr(i + 2, j - i - 2);
   // Sub-parameters (':'), which no key or report comes with unless asked
   // for (libtermkey runs the digits on both sides together: CSI 2:7 ; ; ; ~
   // is its CSI 27 ~ without the key), and '[' as the final byte after
   // numbers, which libtermkey takes for the Linux console's CSI [ form and
   // reads the next sequence into, go too.
-  oversized |= numbers.find(':') != std::string_view::npos || (chunk[j] == '[' && j != i + 2);
-  oversized |= lacks_code_point(numbers, chunk[j]);
+  oversized |= params.find(':') != std::string_view::npos || (chunk[j] == '[' && j != i + 2);
+  oversized |= lacks_code_point(params, chunk[j]);
   // A sequence broken off by a byte that cannot end it is dropped too:
   // libtermkey would keep it open and read the next bytes into it.
   const bool final_byte = chunk[j] >= 0x40 && chunk[j] <= 0x7E;
@@ -324,7 +324,6 @@ std::optional<size_t> InputDecoder::Screener::csi(size_t i) {
   // A private marker (< = > ?) before the numbers makes libtermkey look
   // its tables up past their end unless it knows the pair: of those,
   // only the SGR mouse report (CSI < ... M or m) comes as input here.
-  const std::string_view params = std::string_view(chunk).substr(i + 2, j - i - 2);
   const bool marker_known =
       params.find_first_of("<=>?", 1) == std::string_view::npos &&
       (params.empty() || params[0] < '<' || (params[0] == '<' && (chunk[j] == 'M' || chunk[j] == 'm')));
